@@ -1,0 +1,163 @@
+// The application: its builder and its handle.
+//
+//   platform::Builder builder;
+//   builder.add_service(platform::SingleInstance::create(callback));   // ... in order
+//   builder.set_dispatcher(dispatch_command);
+//   builder.on_menu_event(menu_event_callback);
+//   builder.setup(setup);
+//   auto app = builder.build(std::move(context));  // initializes the services in order
+//   app->run();                                     // never returns
+//
+// The runtime (GTK or the test mock) is chosen when the program is linked.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/async.h"
+#include "platform/command.h"
+#include "platform/context.h"
+#include "platform/error.h"
+#include "platform/json.h"
+#include "platform/menu.h"
+#include "platform/window.h"
+
+namespace platform {
+
+class App;
+struct AppShared;
+
+// A framework service (single instance, window state, ...). Initialized during the build, in the
+// order of registration; the first failure stops the build with its error.
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual std::string name() const = 0;
+  virtual Status initialize(App& app) = 0;
+  // Page commands "plugin:<module>|<command>" that this service owns (after the access check).
+  virtual bool handle_command(const App&, Invoke&) { return false; }
+  // A window was created (the window-state service restores its saved state here).
+  virtual void on_window_created(const App&, const Window&) {}
+  // The loop's regular end (exit request or last window closed), before the process exits.
+  virtual void on_exit(const App&) {}
+  // The framework's clean-up before exit, restart and fatal errors (e.g. release locks, sockets).
+  virtual void cleanup() {}
+};
+
+using MenuListener = std::function<void(const App&, const MenuEvent&)>;
+using SetupHook = std::function<Status(App&)>;
+using EventListener = std::function<void(const Json& payload)>;
+using ListenerId = std::uint64_t;
+
+// Resolves per-user folders.
+class PathResolver {
+ public:
+  explicit PathResolver(std::shared_ptr<AppShared> app) : app_(std::move(app)) {}
+  // $XDG_CONFIG_HOME (else ~/.config) joined with the context's identifier.
+  Result<std::filesystem::path> app_config_dir() const;
+  // The XDG Downloads folder; an error when it cannot be resolved.
+  Result<std::filesystem::path> download_dir() const;
+  std::filesystem::path temp_dir() const;
+
+ private:
+  std::shared_ptr<AppShared> app_;
+};
+
+// The application handle: cheap to copy, usable from any thread.
+class App {
+ public:
+  explicit App(std::shared_ptr<AppShared> shared) : shared_(std::move(shared)) {}
+
+  const AppContext& context() const;
+  const ProductInfo& package_info() const;
+
+  std::optional<Window> get_window(std::string_view label) const;
+  std::optional<TrayIcon> tray_by_id(std::string_view id) const;
+
+  // Managed state: one record per type. Registering twice returns false and keeps the first.
+  template <class T>
+  bool manage(std::shared_ptr<T> value) const {
+    return manage_any(std::type_index(typeid(T)), std::static_pointer_cast<void>(std::move(value)));
+  }
+  template <class T>
+  std::shared_ptr<T> try_state() const {
+    return std::static_pointer_cast<T>(find_state(std::type_index(typeid(T))));
+  }
+  // A record that is not registered is fatal ("state not managed for type ...").
+  template <class T>
+  T& state() const {
+    auto p = try_state<T>();
+    if (!p) state_missing(typeid(T).name());
+    return *p;
+  }
+
+  // Services by type (registered with the builder). Missing: nullptr.
+  template <class S>
+  S* service() const {
+    return dynamic_cast<S*>(find_service(std::type_index(typeid(S))));
+  }
+
+  // Page events to every target: every page listener registered through the page API and every
+  // application listener added with listen().
+  Status emit(std::string_view event, const Json& payload) const;
+  ListenerId listen(std::string event, EventListener listener) const;
+  void unlisten(ListenerId id) const;
+
+  // Ends the loop with `code` (the exit event runs first: the window-state save).
+  Status exit(int code) const;
+  // The framework's clean-up, then the executable started again with the same arguments, then exit 0.
+  [[noreturn]] void restart() const;
+
+  // Runs `work` on the main thread (at once when already there; else posted to the loop).
+  void run_on_main_thread(std::function<void()> work) const;
+  bool on_main_thread() const;
+
+  PathResolver path() const { return PathResolver(shared_); }
+  AsyncRuntime& async() const;
+  const std::vector<std::string>& args() const;  // the process's argument list, argv[0] first
+
+  const std::shared_ptr<AppShared>& shared() const { return shared_; }
+
+ private:
+  bool manage_any(std::type_index type, std::shared_ptr<void> value) const;
+  std::shared_ptr<void> find_state(std::type_index type) const;
+  Service* find_service(std::type_index type) const;
+  [[noreturn]] void state_missing(const char* type_name) const;
+  std::shared_ptr<AppShared> shared_;
+};
+
+class Builder {
+ public:
+  Builder();
+  ~Builder();
+  Builder(Builder&&) noexcept;
+
+  template <class S>
+  Builder& add_service(std::unique_ptr<S> service) {
+    return add_service_any(std::type_index(typeid(S)), std::move(service));
+  }
+  Builder& set_dispatcher(CommandDispatcher dispatcher);
+  Builder& on_menu_event(MenuListener listener);
+  Builder& setup(SetupHook hook);
+
+  // Creates the runtime and the loop on this thread and initializes the services in order.
+  // `args` is the process's argument list (argv[0] first).
+  Result<App> build(AppContext context, std::vector<std::string> args);
+
+ private:
+  Builder& add_service_any(std::type_index type, std::unique_ptr<Service> service);
+  struct Registrations;
+  std::unique_ptr<Registrations> reg_;
+};
+
+// Runs the loop: the ready event first (the setup hook runs once; its failure prints
+// "error while running setup hook: " + error and exits 101), then every other event until the
+// program ends; exits the process with the loop's code. Never returns.
+[[noreturn]] void run(App app);
+
+}  // namespace platform

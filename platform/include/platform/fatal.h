@@ -1,0 +1,18 @@
+// The one way to stop on an unrecoverable error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// On the main thread: writes `message` and a newline to standard error and ends the process with
+// exit code 101 (no exit event, no window-state save). Inside an async task: throws TaskAborted,
+// which ends only that task; the runtime writes the message to standard error.
+[[noreturn]] void fatal(std::string_view message);
+
+struct TaskAborted {
+  std::string message;
+};
+
+}  // namespace platform

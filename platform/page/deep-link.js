@@ -1,0 +1,1 @@
+// placeholder: the deep-link page script

@@ -1,0 +1,1 @@
+// placeholder: the opener page script

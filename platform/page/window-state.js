@@ -1,0 +1,1 @@
+// placeholder: the window-state page script
