@@ -17,6 +17,18 @@ Result<UrlPatternInit> UrlPattern::parse_constructor_string(std::string_view, st
   return UrlPatternInit{};
 }
 Result<UrlPattern> UrlPattern::create(const UrlPatternInit&, bool) { return UrlPattern(std::make_unique<Impl>()); }
+Result<UrlPattern> UrlPattern::create(std::string_view, std::optional<std::string_view>, bool) {
+  return UrlPattern(std::make_unique<Impl>());
+}
 bool UrlPattern::test(std::string_view, std::optional<std::string_view>) const { return false; }
+bool UrlPattern::test(const UrlPatternInit&) const { return false; }
+const std::string& UrlPattern::protocol() const { return impl_->empty; }
+const std::string& UrlPattern::username() const { return impl_->empty; }
+const std::string& UrlPattern::password() const { return impl_->empty; }
+const std::string& UrlPattern::hostname() const { return impl_->empty; }
+const std::string& UrlPattern::port() const { return impl_->empty; }
+const std::string& UrlPattern::pathname() const { return impl_->empty; }
+const std::string& UrlPattern::search() const { return impl_->empty; }
+const std::string& UrlPattern::hash() const { return impl_->empty; }
 
 }  // namespace platform
