@@ -96,10 +96,14 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
 }
 
 namespace {
+constexpr int32_t kMatchTimeLimitSteps = 1000;  // ICU's steps, roughly milliseconds
+
 std::unique_ptr<icu::RegexMatcher> run_matcher(const icu::RegexPattern& pattern, const icu::UnicodeString& text) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
   if (U_FAILURE(status) || !matcher) return nullptr;
+  // A pattern's own regular expression could backtrack for ages on a crafted URL; such a URL does not match.
+  matcher->setTimeLimit(kMatchTimeLimitSteps, status);
   if (!matcher->matches(status) || U_FAILURE(status)) return nullptr;
   return matcher;
 }
