@@ -64,6 +64,7 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   void advance(std::chrono::steady_clock::duration d) override;
   std::chrono::steady_clock::time_point now() const override { return async_.now(); }
   std::size_t pending_timers() const override { return async_.pending_timers(); }
+  void cancel_tasks() override { async_.cancel_all(); }
   const std::vector<Operation>& operations() const override { return operations_; }
   void clear_operations() override { operations_.clear(); }
   const WindowRecord* window(std::string_view label) const override;

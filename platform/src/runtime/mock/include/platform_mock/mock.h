@@ -125,6 +125,9 @@ class MockRuntime {
   virtual std::chrono::steady_clock::time_point now() const = 0;
   // Number of timers not fired yet.
   virtual std::size_t pending_timers() const = 0;
+  // Destroys every unfinished async task. A task that holds an App keeps the app alive; a test whose
+  // tasks never end (a periodic check) calls this at its end so that nothing is left behind.
+  virtual void cancel_tasks() = 0;
 
   // ---- the operation log
   virtual const std::vector<Operation>& operations() const = 0;
