@@ -2,18 +2,17 @@
 
 #include <gtk/gtk.h>
 
+#include <mutex>
 #include <utility>
 
-#if __has_include("app_shared.h")
 #include "app_shared.h"
-#define VELVARO_HAVE_APP_SHARED 1
-#endif
 #include "callback_guard_gtk.h"
 #include "icon_gtk.h"
 #include "platform/app.h"
 #include "platform/fatal.h"
 #include "platform/local_origin.h"
 #include "spawn_self_linux.h"
+#include "thread_pool_runtime.h"
 
 namespace platform::gtk {
 
@@ -51,9 +50,8 @@ GtkRuntime::~GtkRuntime() {
 void GtkRuntime::use_assets(AssetLookup assets) { assets_ = std::move(assets); }
 void GtkRuntime::use_page_scripts(std::vector<std::string_view> scripts) { page_scripts_ = std::move(scripts); }
 
-void GtkRuntime::attach(std::weak_ptr<AppShared> app) {
+void GtkRuntime::attach_app(std::weak_ptr<AppShared> app) {
   app_ = std::move(app);
-#ifdef VELVARO_HAVE_APP_SHARED
   auto shared = app_.lock();
   if (!shared) return;
   const AppContext* context = &shared->context;
@@ -61,7 +59,6 @@ void GtkRuntime::attach(std::weak_ptr<AppShared> app) {
   use_page_scripts(context->page_scripts);
   if (context->default_window_icon) window_icon_ = pixbuf_from_image(context->default_window_icon->to_image());
   if (!context->config.product_name.empty()) g_set_application_name(context->config.product_name.c_str());
-#endif
 }
 
 // ---- loop
@@ -87,7 +84,10 @@ void GtkRuntime::quit(int code) {
   g_main_loop_quit(loop_);
 }
 
-AsyncRuntime& GtkRuntime::async() { fatal("the async runtime is not available in this build"); }
+AsyncRuntime& GtkRuntime::async() {
+  std::call_once(async_once_, [this] { async_ = detail::create_thread_pool_runtime(); });
+  return *async_;
+}
 
 // ---- windows
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +35,7 @@ class GtkRuntime final : public detail::RuntimeBackend, public WindowHost {
   int run(detail::RuntimeEvents& events, std::function<void()> on_ready) override;
   void quit(int code) override;
   AsyncRuntime& async() override;
-  void attach(std::weak_ptr<AppShared> app) override;
+  void attach_app(std::weak_ptr<AppShared> app) override;
 
   Status create_window(const WindowOptions& options) override;
   bool has_window(const std::string& label) const override;
@@ -94,6 +95,8 @@ class GtkRuntime final : public detail::RuntimeBackend, public WindowHost {
   std::map<std::string, std::unique_ptr<TrayItem>> trays_;
   int next_tray_index_ = 1;
   std::unique_ptr<PopupMenu> popup_;
+  std::once_flag async_once_;
+  std::unique_ptr<AsyncRuntime> async_;
 };
 
 }  // namespace platform::gtk
