@@ -112,6 +112,38 @@ void window_scenario(platform::App& app, std::string screenshot) {
                                 expect(g_dispatched == 0, "nothing reached the dispatcher");
                                 return true;
                               }))
+      .then("overlay badge, attention and zoom", [app] {
+        platform::Window main(app, "main");
+        GtkWindow* win = main_gtk_window(app);
+        GdkPixbuf* plain = gtk_window_get_icon(win);
+        platform::Image badge{96, 96, std::vector<std::uint8_t>(96 * 96 * 4, 0)};
+        for (std::size_t i = 0; i < badge.rgba.size(); i += 4) badge.rgba[i] = badge.rgba[i + 3] = 255;
+        expect(main.set_overlay_icon(badge).has_value(), "overlay accepted");
+        GdkPixbuf* badged = gtk_window_get_icon(win);
+        expect(badged && badged != plain, "the window icon carries the badge");
+        // Bottom right is the badge's red, top left still the plain icon.
+        int n = gdk_pixbuf_get_n_channels(badged), stride = gdk_pixbuf_get_rowstride(badged);
+        int size = gdk_pixbuf_get_width(badged);
+        const guchar* px = gdk_pixbuf_read_pixels(badged);
+        const guchar* corner = px + (size - 2) * stride + (size - 2) * n;
+        expect(corner[0] == 255 && corner[1] == 0 && corner[2] == 0, "badge at the bottom right");
+        expect(main.set_overlay_icon(std::nullopt).has_value() && gtk_window_get_icon(win) == plain,
+               "removing the badge restores the plain icon");
+        platform::Image broken{96, 96, std::vector<std::uint8_t>(10)};
+        expect(!main.set_overlay_icon(broken).has_value(), "an image whose pixels do not match is refused");
+        expect(main.request_user_attention(platform::AttentionKind::Informational).has_value() &&
+                   gtk_window_get_urgency_hint(win),
+               "attention request sets the urgency hint");
+        expect(main.set_zoom(1.25).has_value() &&
+                   std::abs(webkit_web_view_get_zoom_level(main_view(app)) - 1.25) < 1e-9,
+               "zoom 125 %");
+        (void)main.set_zoom(1.0);
+        return true;
+      })
+      .then("first paint", [] {
+        static int polls = 0;
+        return ++polls > 25;
+      })
       .then("screenshot", [app, screenshot] {
         GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(main_gtk_window(app)));
         GdkPixbuf* shot = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
