@@ -70,7 +70,7 @@ class RuntimeBackend {
   // before any window exists. A runtime takes from it the context (the assets it serves on its local
   // scheme, the page scripts it puts ahead of each window's initialization script) and the handle that
   // hooks receive (Window). Weak: the application owns the backend.
-  virtual void attach_app(std::weak_ptr<AppShared> app) { (void)app; }
+  virtual void attach(std::weak_ptr<AppShared> app) { (void)app; }
 
   // ---- windows (hooks in the options are called by the runtime on the main thread)
   virtual Status create_window(const WindowOptions& options) = 0;

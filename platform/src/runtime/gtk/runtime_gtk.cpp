@@ -50,7 +50,7 @@ GtkRuntime::~GtkRuntime() {
 void GtkRuntime::use_assets(AssetLookup assets) { assets_ = std::move(assets); }
 void GtkRuntime::use_page_scripts(std::vector<std::string_view> scripts) { page_scripts_ = std::move(scripts); }
 
-void GtkRuntime::attach_app(std::weak_ptr<AppShared> app) {
+void GtkRuntime::attach(std::weak_ptr<AppShared> app) {
   app_ = std::move(app);
   auto shared = app_.lock();
   if (!shared) return;

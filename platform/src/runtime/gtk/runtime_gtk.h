@@ -35,7 +35,7 @@ class GtkRuntime final : public detail::RuntimeBackend, public WindowHost {
   int run(detail::RuntimeEvents& events, std::function<void()> on_ready) override;
   void quit(int code) override;
   AsyncRuntime& async() override;
-  void attach_app(std::weak_ptr<AppShared> app) override;
+  void attach(std::weak_ptr<AppShared> app) override;
 
   Status create_window(const WindowOptions& options) override;
   bool has_window(const std::string& label) const override;
