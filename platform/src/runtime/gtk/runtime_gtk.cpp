@@ -296,7 +296,3 @@ Status GtkRuntime::popup_menu(const std::string& window_label, const Menu& menu)
 Status GtkRuntime::spawn_self(const std::vector<std::string>& args) { return gtk::spawn_self(args); }
 
 }  // namespace platform::gtk
-
-namespace platform::detail {
-std::unique_ptr<RuntimeBackend> create_runtime_backend() { return std::make_unique<gtk::GtkRuntime>(); }
-}  // namespace platform::detail
