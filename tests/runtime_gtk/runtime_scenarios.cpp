@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -224,6 +226,105 @@ void iframe_scenario(platform::App& app) {
   steps->start(60, [app] { (void)app.exit(0); });
 }
 
+// ---- hooks: navigation, new-window requests and downloads of an admitted page
+
+struct HookLog {
+  std::vector<std::string> navigations, new_windows;
+  std::vector<std::string> requested;  // url -> proposed file name
+  std::vector<std::pair<bool, std::string>> finished;  // success, path
+  std::filesystem::path folder;
+};
+HookLog g_hooks;
+
+std::string read_text(const std::filesystem::path& path) {
+  gchar* data = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(path.c_str(), &data, &size, nullptr)) return "<unreadable>";
+  std::string text(data, size);
+  g_free(data);
+  return text;
+}
+
+void hooks_scenario(platform::App& app) {
+  static httplib::Server server;
+  if (!server.bind_to_port("127.0.0.1", 47615)) fail("cannot listen on 127.0.0.1:47615");
+  server.Get("/app", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<!doctype html><a id=out href='https://elsewhere.invalid/x' target='_blank'>out</a>", "text/html");
+  });
+  server.Get(R"(/files/(.*))", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Content-Disposition", "attachment; filename=\"../../server-picked.txt\"");
+    res.set_content("new content " + req.matches[1].str(), "application/octet-stream");
+  });
+  std::thread([] { server.listen_after_bind(); }).detach();
+
+  char* dir = g_dir_make_tmp("runtime-downloads-XXXXXX", nullptr);
+  g_hooks.folder = dir;
+  g_free(dir);
+  { std::ofstream(g_hooks.folder / "taken.txt") << "old content"; }
+
+  auto built =
+      platform::WindowBuilder(app, "main", *platform::Url::parse("http://127.0.0.1:47615/app"))
+          .inner_size(800, 600)
+          .on_navigation([](const platform::Url& url) {
+            g_hooks.navigations.push_back(url.href());
+            return url.host() == "127.0.0.1";
+          })
+          .on_new_window([](const platform::Url& url) { g_hooks.new_windows.push_back(url.href()); })
+          .on_download([](const platform::Window& w, platform::DownloadEvent& event) {
+            if (w.label() != "main") fail("download hook got window " + w.label());
+            if (auto* req = std::get_if<platform::DownloadRequested>(&event)) {
+              g_hooks.requested.push_back(req->url.href() + " -> " + req->destination.filename().string());
+              // The name comes from the URL's last segment; "taken.txt" already exists.
+              req->destination = g_hooks.folder / req->url.path_segments().back();
+              return true;
+            }
+            auto& done = std::get<platform::DownloadFinished>(event);
+            g_hooks.finished.emplace_back(done.success, done.path ? done.path->filename().string() : "");
+            return true;
+          })
+          .build();
+  if (!built) fail("window: " + built.error().message);
+  auto view = [app] { return main_view(app); };
+  auto* steps = new Steps;
+  steps->then("page loaded", [app] { return loaded(main_view(app), "http://127.0.0.1:47615/app"); })
+      .then("refused navigation", scenario::js_step(view, "location.href = 'https://elsewhere.invalid/nav'; return 1;",
+                                                    [](const std::string&) { return true; }))
+      .then("the hook refused it and the page stayed", [app] {
+        if (g_hooks.navigations.empty() || g_hooks.navigations.back() != "https://elsewhere.invalid/nav") return false;
+        expect(std::string(webkit_web_view_get_uri(main_view(app))) == "http://127.0.0.1:47615/app", "page stayed");
+        return true;
+      })
+      .then("a _blank link", scenario::js_step(view, "document.getElementById('out').click(); return 1;",
+                                               [](const std::string&) { return true; }))
+      .then("reaches the new-window hook, no window", [app] {
+        if (g_hooks.new_windows.empty()) return false;
+        expect(g_hooks.new_windows == std::vector<std::string>{"https://elsewhere.invalid/x"}, "new-window hook once");
+        expect(gtk_window_list_toplevels() != nullptr && g_list_length(gtk_window_list_toplevels()) == 1,
+               "still one window");
+        return true;
+      })
+      .then("download onto an existing file",
+            scenario::js_step(view, "location.href = '/files/taken.txt'; return 1;",
+                              [](const std::string&) { return true; }))
+      .then("it fails and the file is untouched", [] {
+        if (g_hooks.finished.empty()) return false;
+        expect(g_hooks.requested.size() == 1 && g_hooks.requested[0].ends_with(" -> server-picked.txt"),
+               "proposed a plain file name: " + g_hooks.requested[0]);
+        expect(!g_hooks.finished[0].first, "reported as failed");
+        expect(read_text(g_hooks.folder / "taken.txt") == "old content", "existing file kept");
+        return true;
+      })
+      .then("download to a free name", scenario::js_step(view, "location.href = '/files/fresh.txt'; return 1;",
+                                                         [](const std::string&) { return true; }))
+      .then("it lands there", [] {
+        if (g_hooks.finished.size() < 2) return false;
+        expect(g_hooks.finished[1] == std::pair<bool, std::string>{true, "fresh.txt"}, "reported as finished");
+        expect(read_text(g_hooks.folder / "fresh.txt") == "new content fresh.txt", "content written");
+        return true;
+      });
+  steps->start(60, [app] { (void)app.exit(0); });
+}
+
 // ---- tray: a test peer acting as the tray host
 
 struct Host {
@@ -410,6 +511,8 @@ int main(int argc, char** argv) {
       window_scenario(app, screenshot);
     else if (which == "iframe")
       iframe_scenario(app);
+    else if (which == "hooks")
+      hooks_scenario(app);
     else if (which == "tray")
       tray_scenario(app);
     else
