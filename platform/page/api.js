@@ -36,26 +36,21 @@
     });
   }
 
-  // Page events: handlers by id; the runtime delivers through __deliver.
+  // Page events: handlers by the id the framework gave the listener; it delivers through __deliver.
   const listeners = new Map();
-  let nextId = 1;
 
   function unlisten(event, id) {
     listeners.delete(id);
-    return invoke('plugin:event|unlisten', { event: event, eventId: id });
+    return invoke('plugin:event|unlisten', { event: String(event), eventId: id });
   }
 
+  // Resolves with a function that unlistens; rejects (registering nothing) when the call is refused.
   function listen(event, handler) {
-    const id = nextId++;
-    listeners.set(id, { event: String(event), handler: handler });
-    return invoke('plugin:event|listen', { event: String(event), target: { kind: 'Any' }, handler: id }).then(
-      function () {
-        return function () { return unlisten(event, id); };
-      },
-      function (error) {
-        listeners.delete(id);
-        throw error;
-      });
+    const name = String(event);
+    return invoke('plugin:event|listen', { event: name }).then(function (id) {
+      listeners.set(id, { event: name, handler: handler });
+      return function () { return unlisten(name, id); };
+    });
   }
 
   function deliver(message) {

@@ -96,6 +96,18 @@ void window_scenario(platform::App& app, std::string screenshot) {
                                 expect(json.starts_with("\"vxapp://localhost/index.html "), "href " + json);
                                 return true;
                               }))
+      .then("the page API object and the services' interfaces",
+            scenario::js_step(view,
+                              "const d = window.__DESKTOP__; return [typeof d.invoke, d.window.getCurrent().label,"
+                              " typeof d.event.listen, typeof d.autostart.enable, typeof d.deepLink.getCurrent,"
+                              " typeof d.notification.sendNotification, typeof d.opener.openUrl,"
+                              " typeof d.updater.check, typeof d.windowState.saveWindowState].join(' ');",
+                              [](const std::string& json) {
+                                expect(json == "\"function main function function function function function "
+                                               "function function\"",
+                                       "page API " + json);
+                                return true;
+                              }))
       .then("evaluate", [app] {
         auto s = platform::Window(app, "main").eval("window.__evaluated = 'reached';");
         expect(s.has_value(), "eval accepted");
@@ -222,7 +234,33 @@ void iframe_scenario(platform::App& app) {
                                 expect(json == "\"admitted\"", "top invoke " + json);
                                 expect(g_dispatched == 1, "the dispatcher saw it once");
                                 return true;
-                              }));
+                              }))
+      .then("a page listener",
+            scenario::js_step(view,
+                              "window.__pings = [];"
+                              "window.__unlisten = await window.__DESKTOP__.event.listen('ping',"
+                              " function (e) { window.__pings.push(e.payload); });"
+                              "return 'listening';",
+                              [app](const std::string& json) {
+                                expect(json == "\"listening\"", "listen " + json);
+                                expect(app.emit("ping", platform::Json{{"n", 1}}).has_value(), "emit");
+                                return true;
+                              }))
+      .then("receives the event", scenario::js_step(view, "return JSON.stringify(window.__pings);",
+                                                    [](const std::string& json) { return json == "\"[{\\\"n\\\":1}]\""; }))
+      .then("unlisten", scenario::js_step(view, "await window.__unlisten(); return 'off';", [app](const std::string& json) {
+              expect(json == "\"off\"", "unlisten " + json);
+              (void)app.emit("ping", platform::Json{{"n", 2}});
+              return true;
+            }))
+      .then("no event after unlisten", [] {
+        static int polls = 0;
+        return ++polls > 10;
+      })
+      .then("still one delivery", scenario::js_step(view, "return window.__pings.length;", [](const std::string& json) {
+              expect(json == "1", "pings after unlisten " + json);
+              return true;
+            }));
   steps->start(60, [app] { (void)app.exit(0); });
 }
 
@@ -323,6 +361,17 @@ void hooks_scenario(platform::App& app) {
         return true;
       });
   steps->start(60, [app] { (void)app.exit(0); });
+}
+
+// ---- restart: the framework's clean-up, the same executable again with the same arguments, exit 0
+
+void restart_scenario(platform::App& app, const std::string& marker) {
+  if (!std::filesystem::exists(marker)) {
+    std::ofstream(marker) << "first";
+    app.restart();
+  }
+  std::ofstream(marker) << "second " + app.args().at(1) + " " + app.args().at(2);
+  (void)app.exit(0);
 }
 
 // ---- tray: a test peer acting as the tray host
@@ -500,7 +549,7 @@ void tray_scenario(platform::App& app) {
 
 int main(int argc, char** argv) {
   std::string which = argc > 1 ? argv[1] : "";
-  std::string screenshot = argc > 2 ? argv[2] : "runtime_window.png";
+  std::string screenshot = argc > 2 ? argv[2] : "runtime_window.png";  // or the restart marker
   scenario::isolate_user_folders();
 
   platform::Builder builder;
@@ -511,6 +560,8 @@ int main(int argc, char** argv) {
       window_scenario(app, screenshot);
     else if (which == "iframe")
       iframe_scenario(app);
+    else if (which == "restart")
+      restart_scenario(app, screenshot);
     else if (which == "hooks")
       hooks_scenario(app);
     else if (which == "tray")
@@ -519,7 +570,7 @@ int main(int argc, char** argv) {
       return platform::fail("unknown scenario: " + which);
     return {};
   });
-  auto app = builder.build(velvaro::generated_context(velvaro::make_asset_table()), {argv[0]});
+  auto app = builder.build(velvaro::generated_context(velvaro::make_asset_table()), {argv, argv + argc});
   if (!app) fail("build: " + app.error().message);
   platform::run(*app);
 }
