@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "notification_call.h"
+#include <stdlib.h>
+
+#include "notification_dbus_linux.h"
 
 using namespace platform::services;
 
@@ -16,4 +18,9 @@ TEST(NotificationCall, MapsTitleBodyAndSound) {
       {"T", "Text", "bell", {"Velvaro", "T", "Text", "bell"}},
   };
   for (const auto& c : cases) EXPECT_EQ(notify_call("Velvaro", c.title, c.body, c.sound), c.out) << c.title;
+}
+
+TEST(NotificationCall, NoSessionBusIsAnErrorValueNotACrash) {
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vx-bus", 1);
+  EXPECT_FALSE(send_notify(notify_call("Velvaro", "T", std::nullopt, "Default")));
 }

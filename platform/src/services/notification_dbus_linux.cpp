@@ -1,11 +1,26 @@
 #include "glib_holders_linux.h"
 #include "notification_dbus_linux.h"
 
+#include <mutex>
+
 namespace platform::services {
+namespace {
+
+// GLib keeps the shared session connection only while someone holds it; dropped right after a call,
+// it would close before its worker thread had sent the message. So it is held for the process.
+GObjectPtr<GDBusConnection> session_bus(GErrorPtr& error) {
+  static std::mutex mutex;
+  static GObjectPtr<GDBusConnection> bus;
+  std::lock_guard lock(mutex);
+  if (!bus || g_dbus_connection_is_closed(bus.get())) bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, GErrorOut(error)));
+  return GObjectPtr<GDBusConnection>(bus ? G_DBUS_CONNECTION(g_object_ref(bus.get())) : nullptr);
+}
+
+}  // namespace
 
 Status send_notify(const NotifyCall& call) {
   GErrorPtr error;
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, GErrorOut(error)));
+  auto bus = session_bus(error);
   if (!bus) return fail("no session bus: " + error_text(error));
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
