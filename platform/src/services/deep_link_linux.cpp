@@ -1,7 +1,5 @@
 // Deep links on Linux: the schemes are registered through a handler desktop entry and
 // mimeapps.list; links arrive on the command line (at start, or handed over by a later start).
-#include <mutex>
-
 #include "deep_link_rules.h"
 #include "platform/services/deep_link.h"
 #include "scheme_registration.h"
@@ -20,8 +18,6 @@ class DeepLinkLinux final : public DeepLink {
     handler_.name = app.package_info().name;
     handler_.schemes = schemes_;
     if (auto executable = services::executable_path()) handler_.executable = *executable;
-    app_ = app.shared();
-    std::lock_guard lock(mutex_);
     current_ = link_from_args(app.args());
     return {};
   }
@@ -33,7 +29,6 @@ class DeepLinkLinux final : public DeepLink {
   }
 
   Result<std::optional<std::vector<Url>>> get_current() override {
-    std::lock_guard lock(mutex_);
     if (!current_) return std::optional<std::vector<Url>>();
     return std::optional<std::vector<Url>>(std::vector<Url>{*current_});
   }
@@ -42,22 +37,10 @@ class DeepLinkLinux final : public DeepLink {
     return services::deep_link_from_args(args, schemes_);
   }
 
-  void handle_args(const std::vector<std::string>& args) override {
-    auto link = link_from_args(args);
-    if (!link) return;
-    {
-      std::lock_guard lock(mutex_);
-      current_ = link;
-    }
-    if (auto shared = app_.lock()) (void)App(shared).emit(kDeepLinkEvent, services::deep_link_payload({*link}));
-  }
-
  private:
   std::vector<std::string> schemes_;
   services::SchemeHandler handler_;
-  std::weak_ptr<AppShared> app_;
-  std::mutex mutex_;
-  std::optional<Url> current_;
+  std::optional<Url> current_;  // the start-time link; fixed after initialize
 };
 
 }  // namespace

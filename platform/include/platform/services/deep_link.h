@@ -25,9 +25,6 @@ class DeepLink : public Service {
   virtual Result<std::optional<std::vector<Url>>> get_current() = 0;
   // Start-time rule applied to another argument list (e.g. a later start's): the link, or none.
   virtual std::optional<Url> link_from_args(const std::vector<std::string>& args) const = 0;
-  // A later start's argument list: a link by the rule above becomes the current link (replacing the
-  // earlier one) and is announced on kDeepLinkEvent as a one-entry list; any other list is ignored.
-  virtual void handle_args(const std::vector<std::string>& args) = 0;
   static std::unique_ptr<DeepLink> create();
 };
 
