@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/app_shared.h"
 #include "instance_channel_linux.h"
 #include "platform/services/single_instance.h"
 #include "xdg_paths_linux.h"
@@ -43,7 +44,12 @@ class SingleInstanceLinux final : public SingleInstance {
                                                     std::move(receiver));
     if (!elected) return std::unexpected(elected.error());
     if (!*elected) {
-      // Handed over: this start ends here, before any later service has touched anything.
+      // Handed over: this start ends here with 0, before any later service has touched anything.
+      if (const auto& shared = app.shared(); shared && shared->end_process) {
+        // A runtime that records ends (the test runtime) returns here; the build must still stop.
+        shared->end_process(ProcessEnd{ProcessEnd::Kind::Regular, 0, ""});
+        return fail("handed over to the running instance");
+      }
       std::fflush(nullptr);
       ::_exit(0);
     }

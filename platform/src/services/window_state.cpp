@@ -53,6 +53,11 @@ class WindowStateServiceImpl final : public WindowStateService {
     if (saved != saved_.end()) (void)services::apply_window_geometry(app, window.label(), to_geometry(saved->second), flags_);
   }
 
+  void on_window_closing(const App& app, const Window& window) override {
+    std::lock_guard lock(mutex_);
+    if (auto geometry = services::read_window_geometry(app, window.label())) saved_[window.label()] = to_saved(*geometry);
+  }
+
   void on_exit(const App&) override { (void)save_window_state(); }
 
   Status save_window_state() override {
@@ -63,6 +68,7 @@ class WindowStateServiceImpl final : public WindowStateService {
     std::string text;
     {
       std::lock_guard lock(mutex_);
+      // Windows still open report their state now; closed ones keep what on_window_closing took.
       for (const auto& label : tracked_)
         if (auto geometry = services::read_window_geometry(app, label)) saved_[label] = to_saved(*geometry);
       text = services::encode_window_states(saved_);
