@@ -140,17 +140,17 @@ InstanceChannel::InstanceChannel(int lock_fd, int listen_fd, int wake_fd, std::f
 InstanceChannel::~InstanceChannel() { close(); }
 
 void InstanceChannel::close() {
-  if (closed_) return;
-  closed_ = true;
-  std::uint64_t one = 1;
-  if (::write(wake_fd_, &one, sizeof one) < 0) {
-    // The eventfd cannot be full after a single write; nothing to do.
-  }
-  if (listener_.joinable()) listener_.join();
-  ::unlink(socket_path_.c_str());
-  ::close(listen_fd_);
-  ::close(wake_fd_);
-  ::close(lock_fd_);  // releases the flock last: the socket is already gone
+  std::call_once(closed_, [this] {
+    std::uint64_t one = 1;
+    if (::write(wake_fd_, &one, sizeof one) < 0) {
+      // The eventfd cannot be full after a single write; nothing to do.
+    }
+    if (listener_.joinable()) listener_.join();
+    ::unlink(socket_path_.c_str());
+    ::close(listen_fd_);
+    ::close(wake_fd_);
+    ::close(lock_fd_);  // releases the flock last: the socket is already gone
+  });
 }
 
 void InstanceChannel::listen_loop() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/error.h"
@@ -35,7 +36,7 @@ class InstanceChannel {
   InstanceChannel& operator=(const InstanceChannel&) = delete;
 
   // Stops listening, removes the socket, then drops the lock, so that the next start wins cleanly.
-  // Idempotent.
+  // Idempotent, and safe from any thread but the listener's own (the receiver must not call it).
   void close();
 
  private:
@@ -49,7 +50,7 @@ class InstanceChannel {
   std::filesystem::path socket_path_;
   Receiver receiver_;
   std::thread listener_;
-  bool closed_ = false;
+  std::once_flag closed_;
 };
 
 }  // namespace platform::services
