@@ -38,6 +38,23 @@ TEST(UpdatePackage, FindsTheExecutable) {
   }
 }
 
+TEST(UpdatePackage, ReadsArchivesOfTheTarTool) {
+  updater_test::TempDir dir;
+  std::filesystem::create_directories(dir / "release" / "velvaro-1.0");
+  updater_test::write_file(dir / "release" / "velvaro-1.0" / "velvaro", kElf);
+  updater_test::write_file(dir / "release" / "velvaro-1.0" / "LICENSE", "text");
+  for (const char* format : {"gnu", "ustar", "pax"}) {
+    SCOPED_TRACE(format);
+    auto archive = dir / (std::string(format) + ".tar.gz");
+    ASSERT_TRUE(updater_test::run_quietly("tar --format=" + std::string(format) + " -C " +
+                                          updater_test::shell_quote((dir / "release").string()) + " -czf " +
+                                          updater_test::shell_quote(archive.string()) + " velvaro-1.0"));
+    auto binary = extract_executable(updater_test::read_file(archive), "velvaro");
+    ASSERT_TRUE(binary) << binary.error().message;
+    EXPECT_EQ(*binary, kElf);
+  }
+}
+
 TEST(UpdatePackage, RejectsEverythingElse) {
   std::string good_tar = tar_entry("velvaro", kElf) + tar_end();
   std::string bad_checksum = good_tar;

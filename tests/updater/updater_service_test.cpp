@@ -97,6 +97,27 @@ TEST_F(UpdaterServiceTest, StatusNoContentMeansNoUpdate) {
   EXPECT_FALSE(*result);
 }
 
+TEST_F(UpdaterServiceTest, EndpointsAreTriedInOrderUntilOneAnswers) {
+  updater_test::LoopbackHttps server(tls_);
+  server.server().Get("/broken.json", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  server.server().Get("/latest.json", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"version":"1.0.0","url":"https://127.0.0.1/p","signature":"s"})", "application/json");
+  });
+  server.start();
+  UpdaterTestOptions options;
+  options.settings = {{"endpoints",
+                       {"https://127.0.0.1:" + std::to_string(updater_test::closed_port()) + "/latest.json",
+                        server.url("/broken.json"), server.url("/latest.json")}},
+                      {"pubkey", key_.public_key_base64()}};
+  options.current_version = *Version::parse("0.1.0");
+  options.ca_file = tls_.ca_certificate;
+  auto result = create_updater_for_testing(std::move(options))->check();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(*result);
+  EXPECT_EQ((*result)->download_url, "https://127.0.0.1/p");
+  EXPECT_EQ((*result)->target, "");
+}
+
 TEST_F(UpdaterServiceTest, FeedFailures) {
   struct Case {
     const char* name;

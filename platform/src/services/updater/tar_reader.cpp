@@ -74,7 +74,8 @@ Result<std::vector<TarFile>> read_tar(std::string_view archive) {
     if (!checksum_matches(header)) return invalid("bad header checksum");
 
     std::string path(field(header, 0, 100));
-    if (field(header, 257, 5) == "ustar") {
+    // Only POSIX ustar has a name prefix there; GNU headers ("ustar  ") keep other fields in it.
+    if (header.substr(257, 6) == std::string_view("ustar\0", 6)) {
       std::string_view prefix = field(header, 345, 155);
       if (!prefix.empty()) path = std::string(prefix) + "/" + path;
     }
