@@ -8,11 +8,6 @@
 namespace platform::updater {
 namespace {
 
-void ensure_curl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct CurlDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -32,8 +27,13 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
 
 }  // namespace
 
+void init_http() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 Result<HttpResponse> http_get(const HttpRequest& request) {
-  ensure_curl();
+  init_http();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return fail("could not create an HTTP request");
 
