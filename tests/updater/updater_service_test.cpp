@@ -158,6 +158,9 @@ TEST_F(UpdaterServiceTest, TransportFailuresCarryTheirOwnText) {
     released_cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
     res.set_content("{}", "application/json");
   });
+  server.server().Get("/to-http", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://127.0.0.1:9/desktop/latest.json");
+  });
   server.start();
   struct Case {
     const char* name;
@@ -170,6 +173,7 @@ TEST_F(UpdaterServiceTest, TransportFailuresCarryTheirOwnText) {
        true, "connect"},
       {"certificate from an unknown CA", server.url("/desktop/latest.json"), false, "certificate"},
       {"stalled server", server.url("/slow"), true, "too slow"},
+      {"redirect to plain http", server.url("/to-http"), true, "not supported"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
