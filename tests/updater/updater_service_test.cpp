@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "install_linux.h"
 #include "loopback_https.h"
 #include "minisign.h"
 #include "minisign_tool.h"
@@ -62,6 +61,7 @@ class UpdaterServiceTest : public ::testing::Test {
     updater_test::write_file(file, package);
     return updater_test::sign_with_minisign(key ? *key : key_, file, legacy);
   }
+
   static inline updater_test::TempDir* shared_ = nullptr;
   static inline updater_test::TlsFiles tls_;
   static inline updater_test::MinisignKeyFiles key_, other_key_;
