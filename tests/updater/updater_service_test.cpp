@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "loopback_https.h"
 #include "minisign.h"
@@ -316,6 +318,39 @@ TEST_F(UpdaterServiceTest, ValidUpdateReplacesTheExecutable) {
     EXPECT_EQ(seen[1].accept, "application/octet-stream");
     EXPECT_EQ(seen[1].user_agent, "velvaro-updater/0.1.0");
   }
+}
+
+TEST_F(UpdaterServiceTest, ChecksAndInstallsMayRunAtTheSameTime) {
+  const std::string new_exe = updater_test::read_file("/bin/false");
+  std::string signature = sign(new_exe);
+  updater_test::LoopbackHttps server(tls_);
+  server.server().Get("/pkg", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(new_exe, "application/octet-stream");
+  });
+  server.server().Get("/desktop/latest.json", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(json{{"version", "1.0.0"}, {"url", server.url("/pkg")}, {"signature", base64(signature)}}.dump(),
+                    "application/json");
+  });
+  server.start();
+
+  auto u = updater(server.url("/desktop/latest.json"));
+  std::vector<std::thread> threads;
+  std::vector<std::string> errors(4);
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    threads.emplace_back([&, i] {
+      auto update = u->check();
+      if (!update || !*update) {
+        errors[i] = update ? "no update" : update.error().message;
+        return;
+      }
+      auto installed = u->download_and_install(**update);
+      if (!installed) errors[i] = installed.error().message;
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& e : errors) EXPECT_EQ(e, "");
+  EXPECT_EQ(updater_test::read_file(exe_), new_exe);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(exe_.parent_path()), {}), 1);
 }
 
 }  // namespace
