@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -177,6 +178,12 @@ TEST_F(UpdaterServiceTest, TransportFailuresCarryTheirOwnText) {
       {"stalled server", server.url("/slow"), true, "too slow"},
       {"redirect to plain http", server.url("/to-http"), true, "not supported"},
   };
+  // The environment cannot add trust: the CA is only ever taken from the test option.
+  const auto ca = tls_.ca_certificate.string();
+  const auto ca_dir = tls_.ca_certificate.parent_path().string();
+  setenv("SSL_CERT_FILE", ca.c_str(), 1);
+  setenv("SSL_CERT_DIR", ca_dir.c_str(), 1);
+  setenv("CURL_CA_BUNDLE", ca.c_str(), 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     UpdaterTestOptions options;
@@ -190,6 +197,9 @@ TEST_F(UpdaterServiceTest, TransportFailuresCarryTheirOwnText) {
     EXPECT_NE(result.error().message.find(c.libcurl_says), std::string::npos) << result.error().message;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
   }
+  unsetenv("SSL_CERT_FILE");
+  unsetenv("SSL_CERT_DIR");
+  unsetenv("CURL_CA_BUNDLE");
   {
     std::lock_guard lock(mutex);
     released = true;
