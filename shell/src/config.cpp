@@ -1,9 +1,8 @@
 #include "config.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdio>
+#include <memory>
 
 #include "defaults.h"
 #include "platform/json.h"
@@ -134,6 +133,17 @@ std::string_view trim_white_space(std::string_view s) {
   return s;
 }
 
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
+  if (std::ferror(file.get())) return std::nullopt;  // e.g. a folder named config.json
+  return text;
+}
+
 }  // namespace
 
 platform::Result<ShellConfig> decode_shell_config(std::string_view text) {
@@ -147,11 +157,9 @@ platform::Result<ShellConfig> decode_shell_config(std::string_view text) {
 }
 
 std::optional<std::string> read_server_url(const std::filesystem::path& dir) {
-  std::ifstream in(dir / "config.json", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  auto config = decode_shell_config(text);
+  auto text = read_whole_file(dir / "config.json");
+  if (!text) return std::nullopt;
+  auto config = decode_shell_config(*text);
   if (!config) return std::nullopt;  // an unusable file counts as no URL, without a trace
   return std::move(config->server_url);
 }
