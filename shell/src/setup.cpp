@@ -39,8 +39,8 @@ platform::Status create_main_window(const platform::App& app, const std::string&
                     .initialization_script(script)
                     .on_navigation([app, origin](const platform::Url& url) { return navigation_filter(app, origin, url); })
                     .on_new_window([app](const platform::Url& url) { new_window_filter(app, url); })
-                    .on_download([app](const platform::Window& window, platform::DownloadEvent& event) {
-                      return download_hook(app, window, event);
+                    .on_download([app](const platform::Window& target, platform::DownloadEvent& event) {
+                      return download_hook(app, target, event);
                     })
                     .build();
   if (!window) return std::unexpected(window.error());

@@ -37,8 +37,15 @@ void register_app(platform::Builder& builder) {
 
 platform::AppContext assemble_context(platform::AssetTable assets, const ContextFactory& factory) {
   std::optional<platform::AppContext> context;
-  auto outcome = run_on_thread([&] { context.emplace(factory(std::move(assets))); }, kContextThreadStack,
-                               kContextThreadName);
+  auto outcome = run_on_thread(
+      [&] {
+        try {
+          context.emplace(factory(std::move(assets)));
+        } catch (const ContextAssemblyError&) {
+          // Its report is on standard error already; the missing context says the rest.
+        }
+      },
+      kContextThreadStack, kContextThreadName);
   if (!outcome) platform::fatal("unable to create thread with 8MiB stack: " + outcome.error().message);
   if (*outcome == ThreadOutcome::Failed || !context) {
     std::fputs("creating the application context failed\n", stderr);
