@@ -20,7 +20,8 @@ constexpr float kWidthLimit = 91.2f;
 constexpr float kShrinkNumerator = 8054.784f;
 constexpr float kSmallestTextSize = 40.32f;
 constexpr float kCentring = 0.5f;
-constexpr float kSide = static_cast<float>(kBadgeSize);
+constexpr float kSideF = static_cast<float>(kBadgeSize);
+constexpr std::int32_t kSide = static_cast<std::int32_t>(kBadgeSize);
 
 // The characters of an ASCII text (the badge text is always ASCII).
 void draw_text(platform::Image& image, const BadgeFont& font, const std::string& text) {
@@ -31,21 +32,18 @@ void draw_text(platform::Image& image, const BadgeFont& font, const std::string&
   const float k = size / (ascender - descender);
   if (!std::isfinite(k) || !(k > 0.0f)) return;  // a face without a usable vertical band draws nothing
 
-  float px = (kSide - w) * kCentring;
-  const float py = ascender * k + (kSide - size) * kCentring;
+  float px = (kSideF - w) * kCentring;
+  const float py = ascender * k + (kSideF - size) * kCentring;
   for (const char ch : text) {
     const std::uint32_t glyph = font.glyph_index(static_cast<unsigned char>(ch));
     const std::uint16_t advance = font.advance(glyph);
-    std::int32_t left = 0, top = 0;
-    font.rasterise(
-        glyph, k, px, py, static_cast<std::int32_t>(kBadgeSize), static_cast<std::int32_t>(kBadgeSize),
-        [&](std::int32_t box_left, std::int32_t box_top) {
-          left = box_left;
-          top = box_top;
-        },
-        [&](std::uint32_t column, std::uint32_t row, float coverage) {
-          paint_badge_glyph(image, left, top, column, row, coverage);
-        });
+    if (auto cells = font.rasterise(glyph, k, px, py, kSide, kSide)) {
+      for (std::uint32_t row = cells->r0; row < cells->r1; ++row) {
+        for (std::uint32_t column = cells->c0; column < cells->c1; ++column) {
+          paint_badge_glyph(image, cells->left, cells->top, column, row, cells->at(column, row));
+        }
+      }
+    }
     px += k * static_cast<float>(advance);
   }
 }
@@ -61,18 +59,28 @@ float badge_text_size(const BadgeFont& font, std::string_view text) {
 }
 
 platform::Image render_badge_disc() {
-  platform::Image image{kBadgeSize, kBadgeSize, std::vector<std::uint8_t>(std::size_t{kBadgeSize} * kBadgeSize * 4)};
-  std::uint8_t* p = image.rgba.data();
-  for (std::uint32_t y = 0; y < kBadgeSize; ++y) {
-    for (std::uint32_t x = 0; x < kBadgeSize; ++x, p += 4) {
+  constexpr std::uint32_t n = kBadgeSize;
+  platform::Image image{n, n, std::vector<std::uint8_t>(std::size_t{n} * n * 4)};
+  // The disc is symmetric about both centre lines (x - 47.5 and (95 - x) - 47.5 are exact negatives),
+  // so each alpha is computed once for a quarter and stored at its four mirror pixels.
+  auto store = [&](std::uint32_t x, std::uint32_t y, std::uint8_t alpha) {
+    std::uint8_t* p = image.rgba.data() + (std::size_t{y} * n + x) * 4;
+    p[0] = kDiscRgb[0];
+    p[1] = kDiscRgb[1];
+    p[2] = kDiscRgb[2];
+    p[3] = alpha;
+  };
+  for (std::uint32_t y = 0; y < n / 2; ++y) {
+    const float dy = static_cast<float>(y) - kCentreOffset;
+    for (std::uint32_t x = 0; x < n / 2; ++x) {
       const float dx = static_cast<float>(x) - kCentreOffset;
-      const float dy = static_cast<float>(y) - kCentreOffset;
       const float d = std::sqrt(dx * dx + dy * dy);
       const float a = std::clamp(std::clamp((kDiscRadius - d) + kEdgeTerm, 0.0f, 1.0f) * 255.0f, 0.0f, 255.0f);
-      p[0] = kDiscRgb[0];
-      p[1] = kDiscRgb[1];
-      p[2] = kDiscRgb[2];
-      p[3] = static_cast<std::uint8_t>(a);
+      const auto alpha = static_cast<std::uint8_t>(a);
+      store(x, y, alpha);
+      store(n - 1 - x, y, alpha);
+      store(x, n - 1 - y, alpha);
+      store(n - 1 - x, n - 1 - y, alpha);
     }
   }
   return image;

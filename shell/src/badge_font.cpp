@@ -139,42 +139,43 @@ std::uint16_t BadgeFont::advance(std::uint32_t glyph) const {
   return static_cast<std::uint16_t>(std::clamp<FT_Fixed>(advance, 0, std::numeric_limits<std::uint16_t>::max()));
 }
 
-bool BadgeFont::rasterise(std::uint32_t glyph, float k, float px, float py, std::int32_t clip_width,
-                          std::int32_t clip_height,
-                          const std::function<void(std::int32_t, std::int32_t)>& box,
-                          const GlyphCellStep& step) const {
+std::optional<GlyphCoverage> BadgeFont::rasterise(std::uint32_t glyph, float k, float px, float py,
+                                                  std::int32_t clip_width, std::int32_t clip_height) const {
   std::lock_guard lock(impl_->mutex);
   FT_Face face = impl_->face.get();
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
-  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return std::nullopt;
   FT_Outline& outline = face->glyph->outline;
-  if (outline.n_points <= 0 || outline.n_contours <= 0) return false;
+  if (outline.n_points <= 0 || outline.n_contours <= 0) return std::nullopt;
 
   FT_BBox bbox;
   FT_Outline_Get_CBox(&outline, &bbox);  // font units: the glyph was loaded unscaled
   const float x_min = static_cast<float>(bbox.xMin), y_min = static_cast<float>(bbox.yMin);
   const float x_max = static_cast<float>(bbox.xMax), y_max = static_cast<float>(bbox.yMax);
 
+  GlyphCoverage result;
   const auto ix_w = whole(px), iy_w = whole(py);
-  if (!ix_w || !iy_w) return true;
+  if (!ix_w || !iy_w) return result;
   const float fx = px - static_cast<float>(*ix_w);
   const float fy = py - static_cast<float>(*iy_w);
   const auto left_w = whole(std::floor(x_min * k + fx)), top_w = whole(std::floor(-y_max * k + fy));
   const auto right_w = whole(std::ceil(x_max * k + fx)), bottom_w = whole(std::ceil(-y_min * k + fy));
-  if (!left_w || !top_w || !right_w || !bottom_w) return true;
+  if (!left_w || !top_w || !right_w || !bottom_w) return result;
   const std::int64_t left = *left_w + *ix_w, top = *top_w + *iy_w;
   const std::int64_t columns = *right_w - *left_w, rows = *bottom_w - *top_w;
-  if (left < std::numeric_limits<std::int32_t>::min() || top < std::numeric_limits<std::int32_t>::min() ||
-      left > clip_width || top > clip_height)
-    return true;
-  box(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top));
-  if (columns <= 0 || rows <= 0) return true;
+  if (columns <= 0 || rows <= 0 || left >= clip_width || top >= clip_height || left + columns <= 0 || top + rows <= 0)
+    return result;
 
   // Only the part of the box over the image can paint; rasterise that window of it.
   const std::int64_t c0 = std::max<std::int64_t>(0, -left), r0 = std::max<std::int64_t>(0, -top);
   const std::int64_t c1 = std::min<std::int64_t>(columns, clip_width - left);
   const std::int64_t r1 = std::min<std::int64_t>(rows, clip_height - top);
-  if (c0 >= c1 || r0 >= r1) return true;
+  result.left = static_cast<std::int32_t>(left);
+  result.top = static_cast<std::int32_t>(top);
+  result.c0 = static_cast<std::uint32_t>(c0);
+  result.r0 = static_cast<std::uint32_t>(r0);
+  result.c1 = static_cast<std::uint32_t>(c1);
+  result.r1 = static_cast<std::uint32_t>(r1);
 
   // Outline point (u, v) lies at box column fx + u*k - floor(x_min*k + fx) and, with FreeType's y axis
   // pointing up from the box's bottom edge, at v*k + rows - fy + floor(fy - y_max*k); the window
@@ -198,16 +199,16 @@ bool BadgeFont::rasterise(std::uint32_t glyph, float k, float px, float py, std:
   params.gray_spans = collect_spans;
   params.user = &cov;
   params.clip_box = FT_BBox{0, 0, cov.width, cov.height};
-  if (FT_Outline_Render(impl_->library.get(), &outline, &params) != 0) return true;
+  if (FT_Outline_Render(impl_->library.get(), &outline, &params) != 0) return result;
 
-  for (std::int64_t r = r0; r < r1; ++r) {
-    const std::size_t scanline = static_cast<std::size_t>(r1 - 1 - r);
-    for (std::int64_t c = c0; c < c1; ++c) {
-      const float coverage = static_cast<float>(cov.cells[scanline * cov.width + static_cast<std::size_t>(c - c0)]) / 255.0f;
-      step(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r), coverage);
-    }
+  // FreeType's scanlines run bottom-up; the cells run top-down.
+  result.cells.resize(cov.cells.size());
+  for (std::int32_t row = 0; row < cov.height; ++row) {
+    const std::uint8_t* src = cov.cells.data() + static_cast<std::size_t>(cov.height - 1 - row) * cov.width;
+    float* dst = result.cells.data() + static_cast<std::size_t>(row) * cov.width;
+    for (std::int32_t c = 0; c < cov.width; ++c) dst[c] = static_cast<float>(src[c]) / 255.0f;
   }
-  return true;
+  return result;
 }
 
 float measure_text_width(const BadgeFont& font, std::string_view text, float size) {

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,8 +11,15 @@
 
 namespace velvaro {
 
-// One cell of a glyph's pixel box: its column and row within the box and its coverage.
-using GlyphCellStep = std::function<void(std::uint32_t column, std::uint32_t row, float coverage)>;
+// A rasterised glyph: its pixel box's left and top, and the coverage of the box's cells that lie over
+// the image (columns [c0, c1), rows [r0, r1) of the box; no other cell can paint).
+struct GlyphCoverage {
+  std::int32_t left = 0, top = 0;
+  std::uint32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  std::vector<float> cells;  // row by row, left to right, (c1 - c0) per row
+
+  float at(std::uint32_t column, std::uint32_t row) const { return cells[(row - r0) * (c1 - c0) + (column - c0)]; }
+};
 
 // A parsed face with the bytes it was parsed from. Queries are serialised: the reader's glyph slot
 // is shared state.
@@ -27,14 +33,10 @@ class BadgeFont {
   std::uint32_t glyph_index(char32_t character) const;  // 0 when the face has no glyph for it
   std::uint16_t advance(std::uint32_t glyph) const;     // font units; 0 when none
 
-  // Rasterises the glyph's outline at scale k with the pen at (px, py) (image coordinates, y down).
-  // Reports the pixel box's left and top, then calls `step` for its cells row by row, left to right;
-  // only cells inside [0, clip_width) x [0, clip_height) are visited, as no other can paint. Returns
-  // false for a glyph without outline.
-  bool rasterise(std::uint32_t glyph, float k, float px, float py, std::int32_t clip_width,
-                 std::int32_t clip_height,
-                 const std::function<void(std::int32_t left, std::int32_t top)>& box,
-                 const GlyphCellStep& step) const;
+  // Rasterises the glyph's outline at scale k with the pen at (px, py) (image coordinates, y down),
+  // clipped to a clip_width x clip_height image. None for a glyph without outline.
+  std::optional<GlyphCoverage> rasterise(std::uint32_t glyph, float k, float px, float py, std::int32_t clip_width,
+                                         std::int32_t clip_height) const;
 
   BadgeFont(BadgeFont&&) noexcept;
   BadgeFont& operator=(BadgeFont&&) noexcept;
