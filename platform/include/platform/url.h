@@ -45,13 +45,16 @@ class Url {
   // Standard setters are not needed by the program; the URL is immutable once parsed.
 
  private:
-  std::string href_;
-  // Component boundaries within href_ (ada-style offsets) are the implementation's choice.
-  struct Parts;
   friend struct UrlParser;
-  std::uint32_t scheme_end_ = 0, username_end_ = 0, host_start_ = 0, host_end_ = 0, port_ = 0xFFFFFFFF,
-                pathname_start_ = 0, search_start_ = 0xFFFFFFFF, hash_start_ = 0xFFFFFFFF;
-  bool has_host_ = false;
+  void serialize();
+
+  std::string href_;
+  std::string scheme_, username_, password_;
+  std::optional<std::string> host_;    // serialized host
+  std::optional<std::uint16_t> port_;  // never the scheme's default
+  std::string path_;                   // "/seg/seg" or the opaque path
+  bool opaque_path_ = false;
+  std::optional<std::string> query_, fragment_;
 };
 
 }  // namespace platform
