@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/async.h"
 #include "platform/command.h"
 #include "platform/error.h"
 #include "platform/image.h"
