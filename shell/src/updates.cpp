@@ -24,11 +24,15 @@ using Outcome = std::variant<Installed, NoUpdate, Failed>;
 platform::Task<Outcome> run_check(platform::App app) {
   auto* updater = app.service<platform::Updater>();
   if (!updater) platform::fatal("service not registered: updater");
-  auto found = co_await app.async().blocking([updater] { return updater->check(); });
+  // Awaiters are named rather than temporaries in the co_await expression: g++ 12 destroys such
+  // temporaries twice when they own anything.
+  auto checking = app.async().blocking([updater] { return updater->check(); });
+  auto found = co_await checking;
   if (!found) co_return Failed{found.error().message};
   if (!*found) co_return NoUpdate{};
-  platform::Update update = std::move(**found);
-  auto installed = co_await app.async().blocking([updater, update] { return updater->download_and_install(update); });
+  const platform::Update update = std::move(**found);
+  auto installing = app.async().blocking([updater, &update] { return updater->download_and_install(update); });
+  auto installed = co_await installing;
   if (!installed) co_return Failed{installed.error().message};
   co_return Installed{};
 }
@@ -43,7 +47,8 @@ void report_background_failure(const std::string& text) {
 }  // namespace
 
 platform::Task<void> check_and_install_update(platform::App app, bool interactive) {
-  Outcome outcome = co_await run_check(app);
+  auto check = run_check(app);
+  Outcome outcome = co_await check;
   if (std::holds_alternative<Installed>(outcome)) {
     announce_update_installed(app);
   } else if (std::holds_alternative<NoUpdate>(outcome)) {
@@ -58,12 +63,16 @@ platform::Task<void> check_and_install_update(platform::App app, bool interactiv
 platform::Task<void> periodic_update_task(platform::App app) {
   co_await app.async().sleep_for(kFirstUpdateCheckDelay);
   for (;;) {
-    co_await check_and_install_update(app, false);
+    auto check = check_and_install_update(app, false);
+    co_await check;
     co_await app.async().sleep_for(kUpdateCheckInterval);
   }
 }
 
-platform::Task<void> manual_update_task(platform::App app) { co_await check_and_install_update(app, true); }
+platform::Task<void> manual_update_task(platform::App app) {
+  auto check = check_and_install_update(app, true);
+  co_await check;
+}
 
 void announce_update_installed(const platform::App& app) {
   auto& state = app.state<AppState>();

@@ -98,9 +98,9 @@ TEST_P(ConfigTest, SettlesUrlAndOrigin) {
   EXPECT_EQ(origin, want_origin);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConfigTest, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Table, ConfigTest, ::testing::ValuesIn(kCases), [](const ::testing::TestParamInfo<ConfigCase>& param_info) {
   std::string name;
-  for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  for (char ch : std::string(param_info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
   return name;
 });
 
