@@ -19,7 +19,7 @@ void open_externally(const platform::App& app, const std::string& url) {
 bool navigation_filter(const platform::App& app, const std::string& server_origin, const platform::Url& url) {
   const std::string scheme = url.scheme();
   if (scheme == platform::kLocalScheme) return true;
-  if (url.host() == std::optional<std::string>(platform::kLocalHost)) return true;
+  if (const auto host = url.host(); host && *host == platform::kLocalHost) return true;
   if (url.origin().serialize() == server_origin) return true;
   if (scheme == "about") return true;
   if (scheme == "blob" || scheme == "data") return true;
