@@ -112,7 +112,9 @@ TEST(PageCommands, SetBadge) {
     }
     EXPECT_TRUE(answer->value().is_null());
     EXPECT_EQ(s.kinds(), (std::vector<std::string>{"set_overlay_icon", "set_tray_tooltip"}));
-    EXPECT_EQ(s.shell.rt().find("set_overlay_icon", "main")->detail["icon"], c.icon);
+    const auto overlay = s.shell.rt().find("set_overlay_icon", "main");
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->detail["icon"], c.icon);
     EXPECT_EQ(s.shell.rt().tray("main-tray")->tooltip, c.tooltip);
   }
 
