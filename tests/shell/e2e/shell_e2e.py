@@ -95,6 +95,10 @@ class Session:
         self.processes.append(p)
         return p
 
+    def output(self, index):
+        with open(os.path.join(self.root, "run-%d.log" % index)) as f:
+            return f.read()
+
     def x11(self, *args):
         r = subprocess.run([self.tool, *map(str, args)], capture_output=True, text=True, env=self.env)
         return r.stdout.strip() if r.returncode == 0 else None
@@ -195,9 +199,21 @@ def tray_quit_ends_with_0(s):
     expect(os.path.isfile(s.window_state_file), "no window-state file after 'Velvaro beenden'")
 
 
+def a_failed_build_ends_with_101(s):
+    # The per-user runtime folder is a file: the single-instance service cannot initialize.
+    blocker = os.path.join(s.root, "not-a-folder")
+    open(blocker, "w").close()
+    s.env["XDG_RUNTIME_DIR"] = blocker
+    process = s.start()
+    expect_exit(process, 101, 30, "a build that fails")
+    expect("Velvaro Desktop konnte nicht initialisiert werden: " in s.output(0), "no start-up failure message")
+    expect(s.x11("find", WINDOW_TITLE) is None, "a window was shown")
+    expect(not os.path.exists(s.window_state_file), "a window-state file was written")
+
+
 SCENARIOS = {f.__name__: f for f in [start_page_reaches_the_workspace, second_start_hands_over_and_exits_0,
                                       closing_the_window_ends_with_0_and_the_state_comes_back,
-                                      tray_quit_ends_with_0]}
+                                      tray_quit_ends_with_0, a_failed_build_ends_with_101]}
 
 
 def main():
