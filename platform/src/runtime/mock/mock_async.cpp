@@ -70,6 +70,7 @@ bool MockAsync::has_ready() const {
 }
 
 void MockAsync::advance_to(Clock::time_point until, const std::function<void()>& drain) {
+  drain();  // what is ready now runs at the current time, before the clock moves
   while (true) {
     {
       std::lock_guard lock(mutex_);

@@ -19,8 +19,9 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   MockBackend();
   ~MockBackend() override;
 
-  // Connects the backend to its app (once): the core's event handler and the recorded process end.
-  void attach(const std::shared_ptr<platform::AppShared>& shared);
+  // Connects the backend to its app (once, from the build): the core's event handler and the
+  // recorded process end.
+  void attach(std::weak_ptr<platform::AppShared> app) override;
   platform::detail::RuntimeEvents* events() { return events_.get(); }
   std::shared_ptr<platform::AppShared> shared() const { return shared_.lock(); }
   void record_end(const platform::ProcessEnd& end);
