@@ -23,7 +23,7 @@ constexpr float kCentring = 0.5f;
 constexpr float kSideF = static_cast<float>(kBadgeSize);
 constexpr std::int32_t kSide = static_cast<std::int32_t>(kBadgeSize);
 
-// The characters of an ASCII text (the badge text is always ASCII).
+// Lays out and draws the badge text, which is always ASCII (digits and "+").
 void draw_text(platform::Image& image, const BadgeFont& font, const std::string& text) {
   const float size = badge_text_size(font, text);
   const float w = measure_text_width(font, text, size);
