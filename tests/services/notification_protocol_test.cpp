@@ -6,6 +6,8 @@
 
 #include "notification_dbus_linux.h"
 #include "notification_server.h"
+#include "platform/services/notification.h"
+#include "platform_mock/mock.h"
 
 using namespace platform::services;
 using services_test::NotificationServer;
@@ -47,4 +49,21 @@ TEST(NotificationProtocol, WithoutAServerTheNotificationIsDroppedQuietly) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(send_notify(notify_call("Velvaro", "Niemand hört zu", std::nullopt, "Default")));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(NotificationProtocol, TheServiceSendsUnderTheProductName) {
+  NotificationServer server;
+  ASSERT_TRUE(server.owns_name());
+  auto context = platform_mock::test_context();
+  context.product_info.name = "Velvaro";
+  platform::Builder builder;
+  builder.add_service(platform::Notifications::create());
+  auto app = builder.build(std::move(context), {"/usr/bin/velvaro"});
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(app->service<platform::Notifications>()->show({"Autostart", "Einstellung konnte nicht geändert werden.", "Default"}));
+  auto records = server.wait_for(1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].app_name, "Velvaro");
+  EXPECT_EQ(records[0].body, "Einstellung konnte nicht geändert werden.");
+  EXPECT_EQ(records[0].string_hints.at("sound-name"), "message-new-instant");
 }

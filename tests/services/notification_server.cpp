@@ -86,7 +86,7 @@ void NotificationServer::on_method(GDBusConnection*, const gchar*, const gchar*,
   const gchar *app_name, *icon, *summary, *body;
   GVariantIter* actions;
   GVariantIter* hints;
-  g_variant_get(parameters, "(&sus&s&sasa{sv}i)", &app_name, &record.replaces_id, &icon, &summary, &body, &actions,
+  g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &app_name, &record.replaces_id, &icon, &summary, &body, &actions,
                 &hints, &record.expire_timeout);
   record.app_name = app_name;
   record.app_icon = icon;

@@ -55,7 +55,7 @@ TEST(WindowStateService, SavedAtTheRegularEndAndRestoredWhenTheWindowIsCreated) 
     auto& rt = platform_mock::runtime(*app);
     EXPECT_FALSE(rt.find("set_geometry"));  // first start: nothing to restore
     auto* w = rt.window_mut("main");
-    w->x = 40, w->y = 30, w->width = 1000, w->height = 700, w->maximized = true;
+    w->x = 40, w->y = 30, w->width = 1000, w->height = 700, w->decorated = false;
     EXPECT_FALSE(std::filesystem::exists(file));  // nothing is written before the end
     ASSERT_TRUE(app->exit(0));
     rt.run_until_idle();
@@ -63,7 +63,7 @@ TEST(WindowStateService, SavedAtTheRegularEndAndRestoredWhenTheWindowIsCreated) 
   }
   auto saved = services::decode_window_states(read_text(file));
   ASSERT_TRUE(saved);
-  EXPECT_EQ(saved->at("main"), (services::SavedWindow{40, 30, 1000, 700, true, true, true, false}));
+  EXPECT_EQ(saved->at("main"), (services::SavedWindow{40, 30, 1000, 700, false, true, false, false}));
 
   auto app = build_with_window_state(kStateAll);
   ASSERT_TRUE(app);
@@ -72,7 +72,27 @@ TEST(WindowStateService, SavedAtTheRegularEndAndRestoredWhenTheWindowIsCreated) 
   auto restored = platform_mock::runtime(*app).window("main");
   EXPECT_EQ(restored->x, 40);
   EXPECT_EQ(restored->width, 1000);
-  EXPECT_TRUE(restored->maximized);
+  EXPECT_FALSE(restored->decorated);
+}
+
+TEST(WindowStateService, AMaximizedWindowKeepsItsNormalSizeAndPlace) {
+  TempHome home;
+  {
+    auto app = build_with_window_state(kStateAll);
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(platform_mock::start(*app));
+    ASSERT_TRUE(WindowBuilder(*app, "main", LocalPage{"index.html"}).inner_size(1280, 800).build());
+    auto& rt = platform_mock::runtime(*app);
+    auto* w = rt.window_mut("main");
+    w->x = 0, w->y = 0, w->width = 1920, w->height = 1080, w->maximized = true;
+    ASSERT_TRUE(app->exit(0));
+    rt.run_until_idle();
+  }
+  auto saved = services::decode_window_states(read_text(home.config() / "app.velvaro.test" / ".window-state.json"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->at("main").width, 1280);
+  EXPECT_EQ(saved->at("main").height, 800);
+  EXPECT_TRUE(saved->at("main").maximized);
 }
 
 TEST(WindowStateService, OnlyTheFlaggedPartsAreRestored) {
@@ -208,4 +228,26 @@ TEST(AutostartService, EntryNamedAfterTheProductRunsTheExecutableItself) {
             std::string::npos);
   ASSERT_TRUE(autostart->disable());
   EXPECT_EQ(autostart->is_enabled(), false);
+}
+
+TEST(WindowStateService, AWindowClosedBeforeTheEndKeepsTheStateItHadWhenClosing) {
+  TempHome home;
+  {
+    auto app = build_with_window_state(kStateAll);
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(platform_mock::start(*app));
+    auto window = WindowBuilder(*app, "main", LocalPage{"index.html"}).inner_size(1280, 800).build();
+    ASSERT_TRUE(window);
+    auto& rt = platform_mock::runtime(*app);
+    auto* w = rt.window_mut("main");
+    w->x = 5, w->y = 6, w->width = 1111, w->height = 777;
+    // What the framework reports while the window still exists, just before it goes.
+    app->service<WindowStateService>()->on_window_closing(*app, *window);
+    rt.user_close_window("main");  // the last window: the loop ends regularly
+    ASSERT_TRUE(rt.exit_record());
+    EXPECT_EQ(rt.exit_record()->code, 0);
+  }
+  auto saved = services::decode_window_states(read_text(home.config() / "app.velvaro.test" / ".window-state.json"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->at("main"), (services::SavedWindow{5, 6, 1111, 777, false, true, true, false}));
 }

@@ -8,7 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -121,6 +123,27 @@ TEST(InstanceChannel, ClosedOrCrashedInstanceLeavesTheNextStartWinning) {
   auto third = InstanceChannel::elect(dir, {{"c"}, "/"}, inbox.receiver());
   ASSERT_TRUE(third && *third == nullptr);
   ASSERT_TRUE(inbox.wait_for(1));
+}
+
+TEST(InstanceChannel, MayBeDestroyedFromItsOwnReceiver) {
+  // As when a hand-off in flight holds the last reference to the application.
+  services_test::TempHome home;
+  auto dir = *private_runtime_dir("app.velvaro.test");
+  std::unique_ptr<InstanceChannel> channel;
+  std::atomic<bool> destroyed{false};
+  auto first = InstanceChannel::elect(dir, {{"a"}, "/"}, [&](Handoff) {
+    channel.reset();
+    destroyed = true;
+  });
+  ASSERT_TRUE(first && *first);
+  channel = std::move(*first);
+  auto later = InstanceChannel::elect(dir, {{"b"}, "/"}, [](Handoff) {});
+  ASSERT_TRUE(later && *later == nullptr);
+  for (int i = 0; i < 500 && !destroyed; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(destroyed);
+  auto next = InstanceChannel::elect(dir, {{"c"}, "/"}, [](Handoff) {});
+  ASSERT_TRUE(next) << next.error().message;
+  EXPECT_NE(*next, nullptr);
 }
 
 TEST(InstanceChannel, NoAnswerWithinPatienceIsAnError) {

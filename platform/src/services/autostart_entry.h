@@ -17,7 +17,7 @@ struct AutostartEntry {
 
 Result<std::string> autostart_entry_text(const AutostartEntry& entry);
 
-// The entry's file in $XDG_CONFIG_HOME/autostart, read and written as the autostart specification
+// The entry's file in $XDG_CONFIG_HOME/autostart, read and written as the XDG autostart rules
 // and the common session managers understand it.
 class AutostartFile {
  public:

@@ -1,4 +1,4 @@
-// Desktop entry files (Desktop Entry Specification): the quoting of Exec arguments and the escaping
+// Desktop entry files (the freedesktop.org format): the quoting of Exec arguments and the escaping
 // of values, shared by the launch-at-login entry and the URL-scheme handler entry.
 #pragma once
 

@@ -109,9 +109,8 @@ Result<std::unique_ptr<InstanceChannel>> InstanceChannel::elect(const std::files
       if (::listen(listener.get(), SOMAXCONN) != 0) return fail("listen: " + errno_text());
       Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
       if (wake.get() < 0) return fail("eventfd: " + errno_text());
-      std::unique_ptr<InstanceChannel> channel(
-          new InstanceChannel(lock.release(), listener.release(), wake.release(), socket_path, std::move(receiver)));
-      return channel;
+      auto state = std::make_shared<Listener>(listener.release(), wake.release(), std::move(receiver));
+      return std::unique_ptr<InstanceChannel>(new InstanceChannel(lock.release(), std::move(state), socket_path));
     }
     if (errno != EWOULDBLOCK) return fail("cannot lock " + lock_path.string() + ": " + errno_text());
     ::close(lock.release());
@@ -127,49 +126,65 @@ Result<std::unique_ptr<InstanceChannel>> InstanceChannel::elect(const std::files
   }
 }
 
-InstanceChannel::InstanceChannel(int lock_fd, int listen_fd, int wake_fd, std::filesystem::path socket_path,
-                                 Receiver receiver)
-    : lock_fd_(lock_fd),
-      listen_fd_(listen_fd),
-      wake_fd_(wake_fd),
-      socket_path_(std::move(socket_path)),
-      receiver_(std::move(receiver)) {
-  listener_ = std::thread([this] { listen_loop(); });
+struct InstanceChannel::Listener {
+  Listener(int listen, int wake, Receiver r) : listen_fd(listen), wake_fd(wake), receiver(std::move(r)) {}
+  ~Listener() {
+    ::close(listen_fd);
+    ::close(wake_fd);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  void serve(int connection);
+
+  int listen_fd;
+  int wake_fd;
+  Receiver receiver;
+};
+
+InstanceChannel::InstanceChannel(int lock_fd, std::shared_ptr<Listener> listener, std::filesystem::path socket_path)
+    : lock_fd_(lock_fd), listener_(std::move(listener)), socket_path_(std::move(socket_path)) {
+  thread_ = std::thread([state = listener_] { listen_loop(state); });
 }
 
 InstanceChannel::~InstanceChannel() { close(); }
 
 void InstanceChannel::close() {
-  if (closed_) return;
-  closed_ = true;
-  std::uint64_t one = 1;
-  if (::write(wake_fd_, &one, sizeof one) < 0) {
-    // The eventfd cannot be full after a single write; nothing to do.
-  }
-  if (listener_.joinable()) listener_.join();
-  ::unlink(socket_path_.c_str());
-  ::close(listen_fd_);
-  ::close(wake_fd_);
-  ::close(lock_fd_);  // releases the flock last: the socket is already gone
+  std::call_once(closed_, [this] {
+    std::uint64_t one = 1;
+    if (::write(listener_->wake_fd, &one, sizeof one) < 0) {
+      // The eventfd cannot be full after a single write; nothing to do.
+    }
+    if (thread_.joinable()) {
+      if (thread_.get_id() == std::this_thread::get_id())
+        thread_.detach();  // called from a receiver: the loop sees the wake-up when it returns
+      else
+        thread_.join();
+    }
+    // No new connection can reach the socket once its name is gone.
+    ::unlink(socket_path_.c_str());
+    ::shutdown(listener_->listen_fd, SHUT_RDWR);
+    listener_.reset();  // closes the socket, or leaves that to a detached loop's end
+    ::close(lock_fd_);  // the flock goes last: the next start finds no socket of ours
+  });
 }
 
-void InstanceChannel::listen_loop() {
+void InstanceChannel::listen_loop(const std::shared_ptr<Listener>& listener) {
   for (;;) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    pollfd fds[2] = {{listener->listen_fd, POLLIN, 0}, {listener->wake_fd, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents) return;
     if (!(fds[0].revents & POLLIN)) continue;
-    int connection = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    int connection = ::accept4(listener->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
-    serve(connection);
+    listener->serve(connection);
     ::close(connection);
   }
 }
 
-void InstanceChannel::serve(int connection) {
+void InstanceChannel::Listener::serve(int connection) {
   if (!peer_is_same_user(connection)) return;
   if (!wait_readable(connection, kPeerTimeoutMs)) return;
   std::string buffer(kMaxHandoffBytes + 1, '\0');
@@ -180,7 +195,7 @@ void InstanceChannel::serve(int connection) {
   if (!handoff) return;
   if (::send(connection, &kAck, 1, MSG_NOSIGNAL) != 1) return;
   try {
-    receiver_(std::move(*handoff));
+    receiver(std::move(*handoff));
   } catch (...) {
     // A failing receiver must not end the listener; the hand-off is lost, later ones still arrive.
   }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/error.h"
@@ -35,21 +36,21 @@ class InstanceChannel {
   InstanceChannel& operator=(const InstanceChannel&) = delete;
 
   // Stops listening, removes the socket, then drops the lock, so that the next start wins cleanly.
-  // Idempotent.
+  // Idempotent and safe from any thread, a receiver included.
   void close();
 
  private:
-  InstanceChannel(int lock_fd, int listen_fd, int wake_fd, std::filesystem::path socket_path, Receiver receiver);
-  void listen_loop();
-  void serve(int connection);
+  // What the listener thread uses, shared with it so that it stays valid should the channel be
+  // destroyed from within a receiver (the thread then ends on its own).
+  struct Listener;
+  InstanceChannel(int lock_fd, std::shared_ptr<Listener> listener, std::filesystem::path socket_path);
+  static void listen_loop(const std::shared_ptr<Listener>& listener);
 
   int lock_fd_;
-  int listen_fd_;
-  int wake_fd_;
+  std::shared_ptr<Listener> listener_;
   std::filesystem::path socket_path_;
-  Receiver receiver_;
-  std::thread listener_;
-  bool closed_ = false;
+  std::thread thread_;
+  std::once_flag closed_;
 };
 
 }  // namespace platform::services

@@ -17,7 +17,7 @@ struct NotifyCall {
 };
 
 // "Default" is the desktop's default message sound: the sound theme's "message-new-instant" (the
-// Sound Naming Specification's name for a newly received message). Other names are theme names.
+// freedesktop sound naming for a newly received message). Other names are theme names.
 std::string sound_theme_name(std::string_view sound);
 
 NotifyCall notify_call(std::string_view app_name, std::string title, std::optional<std::string> body,

@@ -71,7 +71,11 @@ Status register_scheme_handler(const SchemeHandler& handler) {
   std::error_code ec;
   std::filesystem::create_directories(applications, ec);
   if (ec) return fail("cannot create " + applications.string() + ": " + ec.message());
-  if (auto written = write_file_atomically(applications / handler.desktop_id, *text); !written) return written;
+  // Registered at every start: rewrite the entry only when it changed, so that desktops watching the
+  // folder do not rescan it each time.
+  const auto entry = applications / handler.desktop_id;
+  if (auto existing = read_small_file(entry, text->size() + 1); !existing || *existing != *text)
+    if (auto written = write_file_atomically(entry, *text); !written) return written;
   return set_default_scheme_handler(*config / "mimeapps.list", handler.schemes, handler.desktop_id);
 }
 

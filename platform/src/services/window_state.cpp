@@ -50,12 +50,15 @@ class WindowStateServiceImpl final : public WindowStateService {
     std::lock_guard lock(mutex_);
     tracked_.insert(window.label());
     auto saved = saved_.find(window.label());
-    if (saved != saved_.end()) (void)services::apply_window_geometry(app, window.label(), to_geometry(saved->second), flags_);
+    if (saved != saved_.end())
+      (void)services::apply_window_geometry(app, window.label(), to_geometry(saved->second), flags_);
+    else
+      remember(app, window.label());  // the first start's size, kept should it end maximized
   }
 
   void on_window_closing(const App& app, const Window& window) override {
     std::lock_guard lock(mutex_);
-    if (auto geometry = services::read_window_geometry(app, window.label())) saved_[window.label()] = to_saved(*geometry);
+    remember(app, window.label());
   }
 
   void on_exit(const App&) override { (void)save_window_state(); }
@@ -69,8 +72,7 @@ class WindowStateServiceImpl final : public WindowStateService {
     {
       std::lock_guard lock(mutex_);
       // Windows still open report their state now; closed ones keep what on_window_closing took.
-      for (const auto& label : tracked_)
-        if (auto geometry = services::read_window_geometry(app, label)) saved_[label] = to_saved(*geometry);
+      for (const auto& label : tracked_) remember(app, label);
       text = services::encode_window_states(saved_);
     }
     std::error_code ec;
@@ -79,6 +81,23 @@ class WindowStateServiceImpl final : public WindowStateService {
   }
 
  private:
+  // Takes the window's present state (mutex_ held). A maximized or fullscreen window reports the
+  // screen's size; its own size and place stay those of its last normal state, so that it comes back
+  // to them when the user leaves that state after the next start.
+  void remember(const App& app, const std::string& label) {
+    auto geometry = services::read_window_geometry(app, label);
+    if (!geometry) return;
+    auto now = to_saved(*geometry);
+    auto before = saved_.find(label);
+    if ((now.maximized || now.fullscreen) && before != saved_.end()) {
+      now.x = before->second.x;
+      now.y = before->second.y;
+      now.width = before->second.width;
+      now.height = before->second.height;
+    }
+    saved_[label] = now;
+  }
+
   std::uint32_t flags_;
   std::string filename_;
   std::filesystem::path file_;

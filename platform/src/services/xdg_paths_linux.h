@@ -1,4 +1,4 @@
-// Per-user folders of the XDG Base Directory specification, read from the environment on every call
+// Per-user folders after the XDG base-directory rules, read from the environment on every call
 // (tests point them at temporary folders), and the running executable's path.
 #pragma once
 
