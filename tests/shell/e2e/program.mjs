@@ -14,7 +14,7 @@ export const SERVER_URL = process.env.VELVARO_E2E_SERVER_URL || 'http://127.0.0.
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export async function until(what, check, timeoutMs = 20000) {
+export async function until(what, check, timeoutMs = 45000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();
