@@ -22,6 +22,9 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   // Connects the backend to its app (once, from the build): the core's event handler and the
   // recorded process end.
   void attach(std::weak_ptr<platform::AppShared> app) override;
+  // From the first runtime()/start() on, the ends of the process are recorded instead of carried
+  // out. During the build they are real (a later start that hands over really exits with 0).
+  void record_ends();
   platform::detail::RuntimeEvents* events() { return events_.get(); }
   std::shared_ptr<platform::AppShared> shared() const { return shared_.lock(); }
   void record_end(const platform::ProcessEnd& end);

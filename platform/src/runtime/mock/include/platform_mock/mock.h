@@ -14,8 +14,10 @@
 //
 // Everything is deterministic and single-threaded: work posted from other threads is queued and run
 // by run_until_idle() on the test thread; async tasks run on the test thread too, on a virtual clock
-// that only advance() moves. Exits, restarts and the setup-failure stop are recorded instead of ending
-// the process; platform::fatal() on the main thread still ends it with 101 (use death tests).
+// that only advance() moves. Once runtime() or start() has been called for an app, exits, restarts and
+// the setup-failure stop are recorded instead of ending the process (during the build they are real:
+// a later start that a single-instance service hands over exits with 0); platform::fatal() on the
+// main thread always ends the process with 101 (use death tests).
 #pragma once
 
 #include <chrono>
