@@ -28,8 +28,15 @@ struct PerfectHashMap {
   std::span<const std::pair<std::uint32_t, std::uint32_t>> displacements;
   std::span<const Entry> entries;
 
-  const Entry* find(std::string_view key) const;  // defined in assets.cpp for the two entry types
+  // The entry whose key equals `key` (length and bytes), or nullptr.
+  const Entry* find(std::string_view key) const;
 };
+
+// Defined in platform_assets for the two entry types.
+template <>
+const AssetEntry* PerfectHashMap<AssetEntry>::find(std::string_view key) const;
+template <>
+const CspEntry* PerfectHashMap<CspEntry>::find(std::string_view key) const;
 
 class AssetTable {
  public:

@@ -60,7 +60,8 @@ Result<std::string> arg_text(const Invoke& call, std::string_view key);
 Result<std::optional<std::string>> arg_optional_text(const Invoke& call, std::string_view key);
 Result<std::int64_t> arg_i64(const Invoke& call, std::string_view key);  // 3.0 and > INT64_MAX rejected
 
-// The refusal text of the access check for `command` (names it).
+// The refusal text of the access check for `command`: "command {command} not allowed by the access
+// table".
 std::string refusal_text(std::string_view command);
 
 }  // namespace platform

@@ -187,7 +187,7 @@ auto AsyncRuntime::blocking(F f) {
       if constexpr (!std::is_void_v<R>) return std::move(*result);
     }
   };
-  return Awaiter{this, std::move(f)};
+  return Awaiter{this, std::move(f), {}, {}};
 }
 
 }  // namespace platform

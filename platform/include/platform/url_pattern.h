@@ -50,6 +50,7 @@ class UrlPattern {
 
  private:
   struct Impl;
+  friend struct UrlPatternAccess;
   explicit UrlPattern(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -17,8 +19,17 @@ class WildcardPattern {
   const std::string& text() const { return text_; }
 
  private:
+  struct Element {
+    enum class Kind { literal, any_one, any_run, char_class };
+    Kind kind = Kind::literal;
+    char32_t literal = 0;
+    bool negated = false;
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+  };
+  bool element_matches(const Element& e, char32_t c) const;
+
   std::string text_;
-  std::string compiled_;  // the implementation's own form
+  std::vector<Element> elements_;
 };
 
 }  // namespace platform

@@ -20,6 +20,10 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 
+namespace platform {
+struct AppShared;
+}
+
 namespace platform::detail {
 
 // The page side of events: to deliver an event to a window's page the core evaluates
@@ -61,6 +65,12 @@ class RuntimeBackend {
   virtual int run(RuntimeEvents& events, std::function<void()> on_ready) = 0;
   virtual void quit(int code) = 0;
   virtual AsyncRuntime& async() = 0;
+
+  // ---- the application: handed over once by the build, right after the backend is created and
+  // before any window exists. A runtime takes from it the context (the assets it serves on its local
+  // scheme, the page scripts it puts ahead of each window's initialization script) and the handle that
+  // hooks receive (Window). Weak: the application owns the backend.
+  virtual void attach(std::weak_ptr<AppShared> app) { (void)app; }
 
   // ---- windows (hooks in the options are called by the runtime on the main thread)
   virtual Status create_window(const WindowOptions& options) = 0;

@@ -7,7 +7,9 @@ namespace platform_mock {
 // The virtual clock starts at an arbitrary but fixed point, far from zero.
 MockAsync::MockAsync() : now_(Clock::time_point(std::chrono::hours(24 * 365))) {}
 
-MockAsync::~MockAsync() {
+MockAsync::~MockAsync() { cancel_all(); }
+
+void MockAsync::cancel_all() {
   // Destroying a root destroys its whole await chain; timers and the ready queue only point into it.
   std::map<std::uint64_t, std::coroutine_handle<>> roots;
   {
@@ -70,6 +72,7 @@ bool MockAsync::has_ready() const {
 }
 
 void MockAsync::advance_to(Clock::time_point until, const std::function<void()>& drain) {
+  drain();  // what is ready now runs at the current time, before the clock moves
   while (true) {
     {
       std::lock_guard lock(mutex_);

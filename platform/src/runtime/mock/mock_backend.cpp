@@ -17,10 +17,16 @@ Json optional_text(const std::optional<std::string>& text) { return text ? Json(
 MockBackend::MockBackend() : main_thread_(std::this_thread::get_id()) {}
 MockBackend::~MockBackend() = default;
 
-void MockBackend::attach(const std::shared_ptr<platform::AppShared>& shared) {
-  if (events_) return;
+void MockBackend::attach(std::weak_ptr<platform::AppShared> app) {
+  auto shared = app.lock();
+  if (events_ || !shared) return;
   shared_ = shared;
   events_ = platform::detail::make_runtime_events(shared);
+}
+
+void MockBackend::record_ends() {
+  auto shared = shared_.lock();
+  if (!shared || shared->end_process) return;
   shared->end_process = [this](const platform::ProcessEnd& end) {
     record_end(end);
     if (end.kind == platform::ProcessEnd::Kind::Restart) throw ProcessEnded{};
