@@ -3,12 +3,14 @@
 page's primary colour. The drawing is pure arithmetic, so running it again gives the same bytes.
 
     tools/make_icons.py [output folder]     (default: shell/icons beside this script's checkout)
+    tools/make_icons.py --check [folder]    exit 1 unless the folder holds exactly what it would write
 """
 import math
 import os
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # the build runs this from the source tree: leave no cache there
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_codec import encode_png  # noqa: E402
 
@@ -82,9 +84,12 @@ def make_icns(images):
 
 
 def main():
+    args = sys.argv[1:]
+    check = bool(args) and args[0] == "--check"
+    if check:
+        args = args[1:]
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "shell", "icons")
-    os.makedirs(out_dir, exist_ok=True)
+    out_dir = args[0] if args else os.path.join(root, "shell", "icons")
     png = {size: encode_png(size, size, render(size)) for size in sorted(set(ICO_SIZES + [128, 512]))}
     files = {
         "32x32.png": png[32],
@@ -93,10 +98,22 @@ def main():
         "icon.icns": make_icns([(b"ic07", png[128]), (b"ic08", png[256]), (b"ic09", png[512])]),
         "icon.ico": make_ico([(size, png[size]) for size in ICO_SIZES]),
     }
+    if check:
+        stale = []
+        for name, data in files.items():
+            path = os.path.join(out_dir, name)
+            if not os.path.exists(path) or open(path, "rb").read() != data:
+                stale.append(name)
+        if stale:
+            print("icons differ from tools/make_icons.py: " + ", ".join(stale), file=sys.stderr)
+            return 1
+        return 0
+    os.makedirs(out_dir, exist_ok=True)
     for name, data in files.items():
         with open(os.path.join(out_dir, name), "wb") as f:
             f.write(data)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

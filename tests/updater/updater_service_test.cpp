@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
-#include "install_linux.h"
 #include "loopback_https.h"
 #include "minisign.h"
 #include "minisign_tool.h"
@@ -62,6 +64,7 @@ class UpdaterServiceTest : public ::testing::Test {
     updater_test::write_file(file, package);
     return updater_test::sign_with_minisign(key ? *key : key_, file, legacy);
   }
+
   static inline updater_test::TempDir* shared_ = nullptr;
   static inline updater_test::TlsFiles tls_;
   static inline updater_test::MinisignKeyFiles key_, other_key_;
@@ -175,6 +178,12 @@ TEST_F(UpdaterServiceTest, TransportFailuresCarryTheirOwnText) {
       {"stalled server", server.url("/slow"), true, "too slow"},
       {"redirect to plain http", server.url("/to-http"), true, "not supported"},
   };
+  // The environment cannot add trust: the CA is only ever taken from the test option.
+  const auto ca = tls_.ca_certificate.string();
+  const auto ca_dir = tls_.ca_certificate.parent_path().string();
+  setenv("SSL_CERT_FILE", ca.c_str(), 1);
+  setenv("SSL_CERT_DIR", ca_dir.c_str(), 1);
+  setenv("CURL_CA_BUNDLE", ca.c_str(), 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     UpdaterTestOptions options;
@@ -188,6 +197,9 @@ TEST_F(UpdaterServiceTest, TransportFailuresCarryTheirOwnText) {
     EXPECT_NE(result.error().message.find(c.libcurl_says), std::string::npos) << result.error().message;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
   }
+  unsetenv("SSL_CERT_FILE");
+  unsetenv("SSL_CERT_DIR");
+  unsetenv("CURL_CA_BUNDLE");
   {
     std::lock_guard lock(mutex);
     released = true;
@@ -316,6 +328,39 @@ TEST_F(UpdaterServiceTest, ValidUpdateReplacesTheExecutable) {
     EXPECT_EQ(seen[1].accept, "application/octet-stream");
     EXPECT_EQ(seen[1].user_agent, "velvaro-updater/0.1.0");
   }
+}
+
+TEST_F(UpdaterServiceTest, ChecksAndInstallsMayRunAtTheSameTime) {
+  const std::string new_exe = updater_test::read_file("/bin/false");
+  std::string signature = sign(new_exe);
+  updater_test::LoopbackHttps server(tls_);
+  server.server().Get("/pkg", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(new_exe, "application/octet-stream");
+  });
+  server.server().Get("/desktop/latest.json", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(json{{"version", "1.0.0"}, {"url", server.url("/pkg")}, {"signature", base64(signature)}}.dump(),
+                    "application/json");
+  });
+  server.start();
+
+  auto u = updater(server.url("/desktop/latest.json"));
+  std::vector<std::thread> threads;
+  std::vector<std::string> errors(4);
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    threads.emplace_back([&, i] {
+      auto update = u->check();
+      if (!update || !*update) {
+        errors[i] = update ? "no update" : update.error().message;
+        return;
+      }
+      auto installed = u->download_and_install(**update);
+      if (!installed) errors[i] = installed.error().message;
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& e : errors) EXPECT_EQ(e, "");
+  EXPECT_EQ(updater_test::read_file(exe_), new_exe);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(exe_.parent_path()), {}), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "minisign.h"
 #include "platform/services/updater.h"
 #include "release_feed.h"
+#include "updater_service.h"
 #include "updater_settings.h"
 #include "updater_testing.h"
 
@@ -123,7 +124,7 @@ class UpdaterService final : public Updater {
 
 }  // namespace
 
-std::unique_ptr<Updater> Updater::create() { return std::make_unique<UpdaterService>(); }
+std::unique_ptr<Updater> make_updater_service() { return std::make_unique<UpdaterService>(); }
 
 namespace updater {
 std::unique_ptr<Updater> create_updater_for_testing(UpdaterTestOptions options) {
