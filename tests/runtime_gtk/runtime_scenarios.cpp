@@ -152,6 +152,7 @@ void window_scenario(platform::App& app, std::string screenshot) {
                    std::abs(webkit_web_view_get_zoom_level(main_view(app)) - 1.25) < 1e-9,
                "zoom 125 %");
         (void)main.set_zoom(1.0);
+        expect(!main.start_dragging().has_value(), "no drag without a held button");
         return true;
       })
       .then("first paint", [] {
