@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app_shared.h"
+#include "fake_pointer.h"
 #include "generated_context.h"
 #include "platform/app.h"
 #include "platform/local_origin.h"
@@ -262,6 +263,77 @@ void iframe_scenario(platform::App& app) {
               expect(json == "1", "pings after unlisten " + json);
               return true;
             }));
+  steps->start(60, [app] { (void)app.exit(0); });
+}
+
+// ---- drag: a real press on a drag region of an admitted page moves the window
+
+void drag_scenario(platform::App& app) {
+  static httplib::Server server;
+  if (!server.bind_to_port("127.0.0.1", 47615)) fail("cannot listen on 127.0.0.1:47615");
+  server.Get("/app", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<!doctype html><body style='margin:0'>"
+                    "<div data-desktop-drag-region style='height:40px;background:#ccc'></div>"
+                    "<div id=content data-desktop-drag-region=no style='height:200px'></div></body>",
+                    "text/html");
+  });
+  std::thread([] { server.listen_after_bind(); }).detach();
+  auto built = platform::WindowBuilder(app, "main", *platform::Url::parse("http://127.0.0.1:47615/app"))
+                   .inner_size(800, 600)
+                   .center()
+                   .decorations(false)
+                   .build();
+  if (!built) fail("window: " + built.error().message);
+
+  struct Pos {
+    int x = 0, y = 0;
+  };
+  auto* start = new Pos;
+  auto origin = [app] {
+    Pos p;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(main_gtk_window(app))), &p.x, &p.y);
+    return p;
+  };
+  auto wait = [](int polls) {
+    auto n = std::make_shared<int>(0);
+    return [n, polls] { return ++*n > polls; };
+  };
+  auto* steps = new Steps;
+  steps->then("page loaded", [app] { return loaded(main_view(app), "http://127.0.0.1:47615/app"); })
+      .then("settled", wait(10))
+      .then("press outside the drag region", [=] {
+        *start = origin();
+        scenario::pointer_move(start->x + 100, start->y + 100);
+        scenario::pointer_button(true);
+        scenario::pointer_move(start->x + 150, start->y + 130);
+        scenario::pointer_button(false);
+        return true;
+      })
+      .then("settled", wait(15))
+      .then("the window stayed", [=] {
+        Pos p = origin();
+        expect(p.x == start->x && p.y == start->y, "no drag from page content");
+        return true;
+      })
+      .then("press on the drag region", [=] {
+        scenario::pointer_move(start->x + 100, start->y + 10);
+        scenario::pointer_button(true);
+        return true;
+      })
+      .then("the drag starts", wait(15))
+      .then("move and release", [=] {
+        for (int i = 1; i <= 10; ++i) scenario::pointer_move(start->x + 100 + 20 * i, start->y + 10 + 10 * i);
+        scenario::pointer_button(false);
+        return true;
+      })
+      .then("the window followed the pointer", [=] {
+        Pos p = origin();
+        if (p.x == start->x && p.y == start->y) return false;
+        expect(std::abs(p.x - (start->x + 200)) <= 2 && std::abs(p.y - (start->y + 100)) <= 2,
+               "moved from " + std::to_string(start->x) + "," + std::to_string(start->y) + " to " +
+                   std::to_string(p.x) + "," + std::to_string(p.y));
+        return true;
+      });
   steps->start(60, [app] { (void)app.exit(0); });
 }
 
@@ -563,6 +635,8 @@ int main(int argc, char** argv) {
       iframe_scenario(app);
     else if (which == "restart")
       restart_scenario(app, screenshot);
+    else if (which == "drag")
+      drag_scenario(app);
     else if (which == "hooks")
       hooks_scenario(app);
     else if (which == "tray")
