@@ -447,6 +447,20 @@ void restart_scenario(platform::App& app, const std::string& marker) {
   (void)app.exit(0);
 }
 
+// ---- tray without a session bus: the item keeps its state and nothing fails
+
+void tray_without_bus_scenario(platform::App& app) {
+  auto item = platform::make_menu_item(app, "open", "Öffnen", true);
+  auto menu = item ? platform::make_menu(app, {*item}) : platform::Result<platform::Menu>(platform::fail("item"));
+  if (!menu) fail("menu");
+  auto tray = platform::TrayIconBuilder("main-tray").tooltip("Velvaro").menu(*menu).build(app);
+  expect(tray.has_value(), "tray built without a bus");
+  expect(tray->set_tooltip(std::string("Velvaro – 1 ungelesen")).has_value(), "tooltip set");
+  expect(tray->set_icon(app.context().default_window_icon->to_image()).has_value(), "icon set");
+  expect(item->set_text("Anzeigen").has_value(), "item text set");
+  (void)app.exit(0);
+}
+
 // ---- tray: a test peer acting as the tray host
 
 struct Host {
@@ -614,6 +628,45 @@ void tray_scenario(platform::App& app) {
         if (g_host.left_releases == 0) return false;
         expect(g_host.left_releases == 1 && g_host.other_tray_events == 0, "one left release");
         return true;
+      })
+      .then("items changed from another thread reach the host",
+            scenario::off_thread([menu_path, ids, item = *open, check = *autostart] {
+              (void)item.set_text("Anzeigen");
+              (void)item.set_enabled(false);
+              (void)check.set_checked(false);
+              auto property = [&](const char* label, const char* name) {
+                GVariant* r = call(g_host.item, *menu_path, "com.canonical.dbusmenu", "GetProperty",
+                                   g_variant_new("(is)", (*ids)[label], name));
+                GVariant* v = nullptr;
+                g_variant_get(r, "(v)", &v);
+                g_variant_unref(r);
+                return v;
+              };
+              for (int i = 0; i < 100; ++i) {
+                GVariant* text = property("Öffnen", "label");
+                GVariant* enabled = property("Öffnen", "enabled");
+                GVariant* toggle = property("Automatisch starten", "toggle-state");
+                bool done = std::string(g_variant_get_string(text, nullptr)) == "Anzeigen" &&
+                            !g_variant_get_boolean(enabled) && g_variant_get_int32(toggle) == 0;
+                g_variant_unref(text);
+                g_variant_unref(enabled);
+                g_variant_unref(toggle);
+                if (done) {
+                  expect(true, "text, enabled state and check mark updated");
+                  // A disabled item's click is not an activation.
+                  g_variant_unref(call(g_host.item, *menu_path, "com.canonical.dbusmenu", "Event",
+                                       g_variant_new("(isvu)", (*ids)["Öffnen"], "clicked", g_variant_new_int32(0), 0u)));
+                  return;
+                }
+                g_usleep(20000);
+              }
+              fail("menu item updates did not reach the host");
+            }))
+      .then("the disabled item stays silent", [] {
+        static int polls = 0;
+        if (++polls < 10) return false;
+        expect(g_host.menu_events["open"] == 1, "no activation of a disabled item");
+        return true;
       });
   steps->start(30, [app] { (void)app.exit(0); });
 }
@@ -639,6 +692,8 @@ int main(int argc, char** argv) {
       drag_scenario(app);
     else if (which == "hooks")
       hooks_scenario(app);
+    else if (which == "tray-without-bus")
+      tray_without_bus_scenario(app);
     else if (which == "tray")
       tray_scenario(app);
     else
