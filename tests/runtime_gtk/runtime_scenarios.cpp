@@ -50,6 +50,7 @@ bool loaded(WebKitWebView* view, std::string_view prefix) {
 }
 
 std::atomic<int> g_dispatched{0};
+std::map<std::string, int> g_menu_events;  // activations the menu listener saw, by item id
 
 bool dispatch(const platform::App&, platform::Invoke& call) {
   if (call.command != "desktop_set_badge") return false;
@@ -154,6 +155,25 @@ void window_scenario(platform::App& app, std::string screenshot) {
                "zoom 125 %");
         (void)main.set_zoom(1.0);
         expect(!main.start_dragging().has_value(), "no drag without a held button");
+        return true;
+      })
+      .then("a popup menu over the window", [app] {
+        auto plain = platform::make_menu_item(app, "popup-plain", "Kopieren", true);
+        auto check = platform::make_check_menu_item(app, "popup-check", "Zeilenumbruch", true, false);
+        auto menu = platform::make_menu(app, {*plain, *platform::make_separator(app), *check});
+        expect(runtime(app).popup_menu("main", *menu).has_value(), "popup accepted");
+        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(main_view(app)));
+        expect(menus != nullptr && gtk_widget_get_visible(GTK_WIDGET(g_list_last(menus)->data)),
+               "menu shown over the web view");
+        GList* items = gtk_container_get_children(GTK_CONTAINER(g_list_last(menus)->data));
+        expect(g_list_length(items) == 3, "three entries");
+        gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 0)));
+        gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 2)));
+        g_list_free(items);
+        expect(g_menu_events["popup-plain"] == 1 && g_menu_events["popup-check"] == 1,
+               "each activation reached the menu listener once");
+        expect(check->is_checked().value_or(false), "the check item follows its mark");
+        gtk_menu_popdown(GTK_MENU(g_list_last(menus)->data));
         return true;
       })
       .then("first paint", [] {
@@ -466,7 +486,6 @@ void tray_without_bus_scenario(platform::App& app) {
 struct Host {
   GDBusConnection* bus = nullptr;
   std::string item;  // the service the item registered with
-  std::map<std::string, int> menu_events;
   int left_releases = 0;
   int other_tray_events = 0;
 };
@@ -609,8 +628,8 @@ void tray_scenario(platform::App& app) {
       .then("each click reached the menu listener once", [app] {
         static int polls = 0;
         if (++polls < 10) return false;
-        expect(g_host.menu_events["open"] == 1, "open once");
-        expect(g_host.menu_events["autostart"] == 1, "autostart once");
+        expect(g_menu_events["open"] == 1, "open once");
+        expect(g_menu_events["autostart"] == 1, "autostart once");
         return true;
       })
       .then("the check mark follows the click", scenario::off_thread([menu_path, ids] {
@@ -665,7 +684,7 @@ void tray_scenario(platform::App& app) {
       .then("the disabled item stays silent", [] {
         static int polls = 0;
         if (++polls < 10) return false;
-        expect(g_host.menu_events["open"] == 1, "no activation of a disabled item");
+        expect(g_menu_events["open"] == 1, "no activation of a disabled item");
         return true;
       });
   steps->start(30, [app] { (void)app.exit(0); });
@@ -680,7 +699,7 @@ int main(int argc, char** argv) {
 
   platform::Builder builder;
   builder.set_dispatcher(dispatch);
-  builder.on_menu_event([](const platform::App&, const platform::MenuEvent& e) { ++g_host.menu_events[e.id]; });
+  builder.on_menu_event([](const platform::App&, const platform::MenuEvent& e) { ++g_menu_events[e.id]; });
   builder.setup([which, screenshot](platform::App& app) -> platform::Status {
     if (which == "window")
       window_scenario(app, screenshot);
