@@ -2,20 +2,16 @@
 // same generator (so the generator's hash and the lookup must agree), and damaged stored data.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fixture_assets.h"
 #include "generated_context.h"
+#include "read_file.h"
 #include "platform/assets.h"
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using velvaro_test::read_file;
 
 std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 

@@ -43,6 +43,9 @@ class Service {
   virtual bool handle_command(const App&, Invoke&) { return false; }
   // A window was created (the window-state service restores its saved state here).
   virtual void on_window_created(const App&, const Window&) {}
+  // A window is about to be destroyed and its geometry can still be read (the window-state service
+  // keeps the last state of a window closed before the loop's end).
+  virtual void on_window_closing(const App&, const Window&) {}
   // The loop's regular end (exit request or last window closed), before the process exits.
   virtual void on_exit(const App&) {}
   // The framework's clean-up before exit, restart and fatal errors (e.g. release locks, sockets).

@@ -1,0 +1,39 @@
+#include "update_package.h"
+
+#include "gzip.h"
+#include "tar_reader.h"
+
+namespace platform::updater {
+namespace {
+
+bool is_elf(std::string_view data) { return data.starts_with("\x7f" "ELF"); }
+
+std::string_view base_name(std::string_view path) {
+  auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+Result<std::string> extract_executable(std::string_view package, std::string_view executable_name) {
+  if (is_elf(package)) return std::string(package);
+  if (!has_gzip_magic(package)) return fail(std::string(kInvalidBinaryFormat));
+
+  auto archive = gunzip(package);
+  if (!archive) return fail(std::string(kInvalidBinaryFormat));
+  auto files = read_tar(*archive);
+  if (!files) return fail(std::string(kInvalidBinaryFormat));
+
+  const TarFile* chosen = nullptr;
+  for (const auto& file : *files) {
+    if (base_name(file.path) == executable_name) {
+      chosen = &file;
+      break;
+    }
+  }
+  if (!chosen && files->size() == 1) chosen = &files->front();
+  if (!chosen || !is_elf(chosen->data)) return fail(std::string(kInvalidBinaryFormat));
+  return std::string(chosen->data);
+}
+
+}  // namespace platform::updater

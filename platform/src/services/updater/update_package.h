@@ -1,0 +1,17 @@
+// The update package on Linux: the new executable itself, or a gzip tar archive holding it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/error.h"
+
+namespace platform::updater {
+
+inline constexpr std::string_view kInvalidBinaryFormat = "invalid updater binary format";
+
+// The new executable's bytes. In an archive it is the regular file named like the running
+// executable (`executable_name`), else the archive's only regular file. It must be an ELF file.
+Result<std::string> extract_executable(std::string_view package, std::string_view executable_name);
+
+}  // namespace platform::updater

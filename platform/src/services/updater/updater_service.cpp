@@ -1,0 +1,135 @@
+#include <optional>
+#include <span>
+#include <string>
+
+#include "http_fetch.h"
+#include "http_status.h"
+#include "install_linux.h"
+#include "minisign.h"
+#include "platform/services/updater.h"
+#include "release_feed.h"
+#include "updater_service.h"
+#include "updater_settings.h"
+#include "updater_testing.h"
+
+namespace platform {
+namespace {
+
+using namespace updater;
+
+constexpr std::string_view kNoReleaseJson = "Could not fetch a valid release JSON from the remote";
+
+class UpdaterService final : public Updater {
+ public:
+  UpdaterService() = default;
+  explicit UpdaterService(UpdaterTestOptions options) : options_(std::move(options)), for_testing_(true) {}
+
+  Status initialize(App& app) override {
+    init_http();  // while the app is built on the main thread, before any check runs
+    if (for_testing_) return {};
+    const Json& plugins = app.context().config.plugins;
+    if (plugins.is_object()) {
+      if (auto it = plugins.find("updater"); it != plugins.end()) options_.settings = *it;
+    }
+    options_.current_version = app.context().product_info.version;
+    return {};
+  }
+
+  Result<std::optional<Update>> check() override {
+    auto settings = read_updater_settings(options_.settings);
+    if (!settings) return std::unexpected(settings.error());
+
+    std::optional<Error> last_error;
+    for (const auto& endpoint : settings->endpoints) {
+      auto response = http_get(request(endpoint, "application/json", true));
+      if (!response) {
+        last_error = response.error();
+        continue;
+      }
+      if (response->status == 204) return std::nullopt;
+      if (response->status < 200 || response->status > 299) continue;
+      auto feed = parse_release_feed(response->body);
+      if (!feed) {
+        last_error = feed.error();
+        continue;
+      }
+      return offer(std::move(*feed));
+    }
+    if (last_error) return std::unexpected(*last_error);
+    return fail(std::string(kNoReleaseJson));
+  }
+
+  Status download_and_install(const Update& update) override {
+    auto settings = read_updater_settings(options_.settings);
+    if (!settings) return std::unexpected(settings.error());
+
+    // The package is signed, so a plain-http mirror named by the feed cannot change what is installed.
+    auto response = http_get(request(update.download_url, "application/octet-stream", false));
+    if (!response) return std::unexpected(response.error());
+    if (response->status < 200 || response->status > 299) {
+      auto reason = canonical_reason(response->status);
+      return fail("Download request failed with status: " + std::to_string(response->status) + " " +
+                  std::string(reason.value_or("<unknown status code>")));
+    }
+
+    auto key = decode_minisign_public_key(settings->pubkey);
+    if (!key) return std::unexpected(key.error());
+    auto signature = decode_minisign_signature(update.signature);
+    if (!signature) return std::unexpected(signature.error());
+    const auto& body = response->body;
+    auto verified = verify_minisign(*key, *signature,
+                                    std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+    if (!verified) return verified;
+
+    std::filesystem::path executable = options_.executable;
+    if (executable.empty()) {
+      auto current = current_executable();
+      if (!current) return std::unexpected(current.error());
+      executable = *current;
+    }
+    return install_package(body, executable);
+  }
+
+ private:
+  HttpRequest request(const std::string& url, const char* accept, bool https_only) const {
+    HttpRequest r;
+    r.url = url;
+    r.accept = accept;
+    r.user_agent = "velvaro-updater/" + options_.current_version.to_string();
+    r.https_only = https_only;
+    if (!options_.ca_file.empty()) r.ca_file = options_.ca_file;
+    r.connect_timeout = options_.connect_timeout;
+    r.stall_timeout = options_.stall_timeout;
+    return r;
+  }
+
+  Result<std::optional<Update>> offer(ReleaseFeed feed) const {
+    if (!(feed.version > options_.current_version)) return std::nullopt;
+    auto selected = select_package(feed, platform_keys());
+    if (!selected) return std::unexpected(selected.error());
+    Update update;
+    update.current_version = options_.current_version;
+    update.version = std::move(feed.version);
+    update.notes = std::move(feed.notes);
+    update.pub_date = std::move(feed.pub_date);
+    update.target = std::move(selected->target);
+    update.download_url = std::move(selected->package.url);
+    update.signature = std::move(selected->package.signature);
+    return update;
+  }
+
+  UpdaterTestOptions options_;
+  bool for_testing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Updater> make_updater_service() { return std::make_unique<UpdaterService>(); }
+
+namespace updater {
+std::unique_ptr<Updater> create_updater_for_testing(UpdaterTestOptions options) {
+  return std::make_unique<UpdaterService>(std::move(options));
+}
+}  // namespace updater
+
+}  // namespace platform
