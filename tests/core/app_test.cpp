@@ -235,7 +235,11 @@ TEST(Events, ReachPageListenersAndProgramListeners) {
   ASSERT_EQ(evals.size(), 1u);
   EXPECT_EQ(evals[0].detail["script"],
             R"(window.__DESKTOP__ && window.__DESKTOP__.__deliver({"event":"desktop-navigate","payload":{"path":"/inbox"}}))");
-  ASSERT_TRUE(f.call("plugin:event|unlisten", {{"event", "desktop-navigate"}, {"eventId", id->value()}})->ok());
+  // Another window cannot drop it; the page that registered it can, by its own handler id.
+  ASSERT_TRUE(f.call("plugin:event|unlisten", {{"eventId", 7}}, "other")->error().find("not allowed") !=
+              std::string::npos);
+  auto dropped = f.call("plugin:event|unlisten", {{"event", "desktop-navigate"}, {"eventId", 7}});
+  ASSERT_TRUE(dropped->ok()) << dropped->value();
   ASSERT_TRUE(f.app->emit("desktop-navigate", 2));
   EXPECT_EQ(f.rt().find_all("eval", "main").size(), 1u);
 }

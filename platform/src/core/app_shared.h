@@ -59,6 +59,9 @@ struct AppShared {
 
   // Tray icon listeners by tray id (main thread only).
   std::map<std::string, TrayIconListener> tray_listeners;
+  // The tooltips last set, by tray id (any thread).
+  std::mutex tray_mutex;
+  std::map<std::string, std::optional<std::string>> tray_tooltips;
 
   // Menus and items that pages built through the page API, by resource id (main thread only).
   std::uint64_t next_resource_id = 1;
