@@ -354,7 +354,10 @@ void drag_scenario(platform::App& app) {
                    std::to_string(p.x) + "," + std::to_string(p.y));
         return true;
       });
-  steps->start(60, [app] { (void)app.exit(0); });
+  // Closing the last window ends the loop with 0; otherwise the deadline fails the run.
+  steps->start(60, [app] {
+    expect(platform::Window(app, "main").close().has_value(), "close accepted");
+  });
 }
 
 // ---- hooks: navigation, new-window requests and downloads of an admitted page
