@@ -72,6 +72,8 @@ TEST(MockAsync, NestedTasksAndBlockingWorkResumeInVirtualTime) {
   EXPECT_EQ(runs, 1);
   rt.advance(22s);
   EXPECT_EQ(runs, 3);
+  rt.cancel_tasks();
+  EXPECT_EQ(rt.pending_timers(), 0u);
 }
 
 platform::Task<void> aborting(std::string* after) {

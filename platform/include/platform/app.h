@@ -8,7 +8,20 @@
 //   auto app = builder.build(std::move(context));  // initializes the services in order
 //   app->run();                                     // never returns
 //
-// The runtime (GTK or the test mock) is chosen when the program is linked.
+// The runtime (GTK or the test mock) is chosen when the program is linked. Tests link
+// platform_runtime_mock and drive the same code through platform_mock::start() and the MockRuntime
+// (platform/src/runtime/mock/include/platform_mock/mock.h) instead of run().
+//
+// Threads: the thread that calls build() is the main thread. Hooks, the setup hook, page commands,
+// menu and tray listeners, the single-instance callback and window hooks all run there. An App, a
+// Window, a TrayIcon and menu items may be used from any thread: their calls are carried out on the
+// main thread (posted when made elsewhere).
+//
+// Page commands, in order: the access check (a refused call is rejected with refusal_text(command)
+// and nothing else runs); then "plugin:<module>|<op>" goes to the framework's own module
+// (window, event, menu, app, path, tray, webview, image, resources) or to the service whose name()
+// is <module> (Service::handle_command); any other name goes to the program's dispatcher. A call
+// nobody takes is rejected with "Command {name} not found".
 #pragma once
 
 #include <filesystem>
@@ -39,7 +52,8 @@ class Service {
   virtual ~Service() = default;
   virtual std::string name() const = 0;
   virtual Status initialize(App& app) = 0;
-  // Page commands "plugin:<module>|<command>" that this service owns (after the access check).
+  // Page commands "plugin:<module>|<command>" where <module> == name() (after the access check).
+  // Return true when the call was taken (and answered, now or later through its responder).
   virtual bool handle_command(const App&, Invoke&) { return false; }
   // A window was created (the window-state service restores its saved state here).
   virtual void on_window_created(const App&, const Window&) {}
@@ -79,6 +93,8 @@ class App {
   const AppContext& context() const;
   const ProductInfo& package_info() const;
 
+  // None when no such window / tray icon exists. From other threads the handle is returned without
+  // the check; its operations then fail on the main thread, where nobody sees the result.
   std::optional<Window> get_window(std::string_view label) const;
   std::optional<TrayIcon> tray_by_id(std::string_view id) const;
 
@@ -91,7 +107,8 @@ class App {
   std::shared_ptr<T> try_state() const {
     return std::static_pointer_cast<T>(find_state(std::type_index(typeid(T))));
   }
-  // A record that is not registered is fatal ("state not managed for type ...").
+  // A record that is not registered is fatal ("state not managed for type ..."): exit 101 on the
+  // main thread, the end of the task inside an async task.
   template <class T>
   T& state() const {
     auto p = try_state<T>();
@@ -106,14 +123,18 @@ class App {
   }
 
   // Page events to every target: every page listener registered through the page API and every
-  // application listener added with listen().
+  // application listener added with listen(). Any thread (posted when not on the main thread).
   Status emit(std::string_view event, const Json& payload) const;
   ListenerId listen(std::string event, EventListener listener) const;
   void unlisten(ListenerId id) const;
 
-  // Ends the loop with `code` (the exit event runs first: the window-state save).
+  // Ends the loop with `code` (the exit event runs first: each service's on_exit, e.g. the
+  // window-state save; then each service's cleanup). Any thread. Closing the last window ends the
+  // loop the same way with code 0.
   Status exit(int code) const;
-  // The framework's clean-up, then the executable started again with the same arguments, then exit 0.
+  // The framework's clean-up (each service's cleanup), then the executable started again with the same
+  // arguments, then exit 0; no exit event. When starting fails, "failed to restart app: " + error
+  // goes to standard error and the process still exits 0.
   [[noreturn]] void restart() const;
 
   // Runs `work` on the main thread (at once when already there; else posted to the loop).
@@ -145,11 +166,16 @@ class Builder {
     return add_service_any(std::type_index(typeid(S)), std::move(service));
   }
   Builder& set_dispatcher(CommandDispatcher dispatcher);
+  // Application-wide: every activated menu item (tray menu or a menu a page built) reaches each
+  // listener exactly once, in registration order.
   Builder& on_menu_event(MenuListener listener);
+  // Runs once, on the loop's ready event, before any other event.
   Builder& setup(SetupHook hook);
 
-  // Creates the runtime and the loop on this thread and initializes the services in order.
-  // `args` is the process's argument list (argv[0] first).
+  // Creates the runtime and the loop on this thread and initializes the services in the order they
+  // were added. The first service whose initialize() fails stops the build with that error as it
+  // is; the services after it are not initialized. `args` is the process's argument list (argv[0]
+  // first).
   Result<App> build(AppContext context, std::vector<std::string> args);
 
  private:

@@ -18,7 +18,8 @@ namespace platform {
 class App;
 
 // Answers a page's promise exactly once; later answers are ignored. A responder destroyed without an
-// answer rejects with "the command handler dropped the call".
+// answer rejects with "the command handler dropped the call". Copies share the one answer; a handler
+// may keep a copy and answer later, from any thread (the runtime carries the answer to the page).
 class Responder {
  public:
   using Sink = std::function<void(bool ok, Json value)>;
@@ -60,7 +61,8 @@ Result<std::string> arg_text(const Invoke& call, std::string_view key);
 Result<std::optional<std::string>> arg_optional_text(const Invoke& call, std::string_view key);
 Result<std::int64_t> arg_i64(const Invoke& call, std::string_view key);  // 3.0 and > INT64_MAX rejected
 
-// The refusal text of the access check for `command` (names it).
+// The refusal text of the access check for `command`: "command {command} not allowed by the access
+// table".
 std::string refusal_text(std::string_view command);
 
 }  // namespace platform

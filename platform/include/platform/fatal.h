@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// On the main thread: writes `message` and a newline to standard error and ends the process with
-// exit code 101 (no exit event, no window-state save). Inside an async task: throws TaskAborted,
+// On the main thread (and any thread that is not running a task): writes `message` and a newline to
+// standard error, runs the services' cleanup and ends the process with exit code 101 (no exit
+// event, no window-state save). Inside an async task: throws TaskAborted,
 // which ends only that task; the runtime writes the message to standard error.
 [[noreturn]] void fatal(std::string_view message);
 

@@ -107,7 +107,8 @@ class WindowBuilder {
   WindowBuilder& on_navigation(NavigationHook hook);
   WindowBuilder& on_new_window(NewWindowHook hook);
   WindowBuilder& on_download(DownloadHook hook);
-  // Main thread only. Fails when the label is taken or the runtime cannot create the window.
+  // Main thread only. Fails when the label is taken or the runtime cannot create the window. Each
+  // service's on_window_created runs right after (the window-state service restores the window).
   Result<Window> build();
 
  private:

@@ -59,6 +59,9 @@ struct AppShared {
 
   // Tray icon listeners by tray id (main thread only).
   std::map<std::string, TrayIconListener> tray_listeners;
+  // The tooltips last set, by tray id (any thread).
+  std::mutex tray_mutex;
+  std::map<std::string, std::optional<std::string>> tray_tooltips;
 
   // Menus and items that pages built through the page API, by resource id (main thread only).
   std::uint64_t next_resource_id = 1;
@@ -91,6 +94,8 @@ void run_ready(const std::shared_ptr<AppShared>& shared);
 void end_regular(const std::shared_ptr<AppShared>& shared, int code);
 // The core's handler of everything the runtime reports.
 std::unique_ptr<RuntimeEvents> make_runtime_events(std::shared_ptr<AppShared> shared);
+// Ends the process with `code` after flushing standard streams (no static destructors).
+[[noreturn]] void exit_now(int code);
 // The setup-failure message for `error`.
 std::string setup_failure_message(const Error& error);
 

@@ -29,7 +29,8 @@ std::optional<std::string> text_arg(const Json& args, const char* key) {
 
 std::optional<std::uint64_t> id_arg(const Json& args, const char* key) {
   auto it = args.find(key);
-  if (it == args.end() || !it->is_number_unsigned()) return std::nullopt;
+  if (it == args.end() || !it->is_number_integer()) return std::nullopt;
+  if (!it->is_number_unsigned() && it->get<std::int64_t>() < 0) return std::nullopt;
   return it->get<std::uint64_t>();
 }
 
@@ -122,10 +123,14 @@ void handle_event(const std::shared_ptr<AppShared>& shared, std::string_view op,
   const Json& args = args_of(call);
   auto event = text_arg(args, "event");
   if (op == "unlisten") {
+    // The page names its listener by its own handler id; a page can only drop its window's listeners.
     auto id = id_arg(args, "eventId");
     if (!id) return call.responder.reject("plugin:event|unlisten needs the listener's `eventId`");
     std::lock_guard lock(shared->listeners_mutex);
-    shared->page_listeners.erase(*id);
+    std::erase_if(shared->page_listeners, [&](const auto& entry) {
+      const auto& l = entry.second;
+      return l.window_label == call.caller.window_label && l.handler == *id && (!event || l.event == *event);
+    });
     return call.responder.resolve(nullptr);
   }
   if (op != "listen" && op != "emit" && op != "emit_to") return call.responder.reject(unsupported("event", op));
@@ -134,7 +139,7 @@ void handle_event(const std::shared_ptr<AppShared>& shared, std::string_view op,
   if (op == "listen") {
     std::lock_guard lock(shared->listeners_mutex);
     auto id = shared->next_listener_id++;
-    shared->page_listeners.emplace(id, PageListener{*event, call.caller.window_label, 0});
+    shared->page_listeners.emplace(id, PageListener{*event, call.caller.window_label, id_arg(args, "handler").value_or(0)});
     return call.responder.resolve(id);
   }
   Json payload = args.contains("payload") ? args["payload"] : Json(nullptr);

@@ -7,7 +7,8 @@
 //            is_always_on_top -> bool; title -> text; scale_factor -> 1.0; get_all_windows ->
 //            [labels]; theme -> null. Actions: minimize, toggle_maximize, internal_toggle_maximize,
 //            close, start_dragging -> null.
-//   event    listen {event, target?} -> id; unlisten {event?, eventId} -> null;
+//   event    listen {event, handler, target?} -> id; unlisten {event?, eventId: the page's handler id}
+//            -> null (only the calling window's listeners);
 //            emit {event, payload?} -> null (every target); emit_to {target: label | {label},
 //            event, payload?} -> null (that window's page listeners only).
 //   menu     new {kind: "Menu"|"MenuItem"|"CheckMenuItem"|"Separator", options: {id?, text?, enabled?,

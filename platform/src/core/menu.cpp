@@ -126,6 +126,10 @@ Status tray_on_main(const std::shared_ptr<AppShared>& shared, Op op) {
 }  // namespace
 
 Status TrayIcon::set_tooltip(std::optional<std::string> tooltip) const {
+  {
+    std::lock_guard lock(app_->tray_mutex);
+    app_->tray_tooltips[id_] = tooltip;
+  }
   return tray_on_main(app_, [id = id_, tooltip](detail::RuntimeBackend& b) { return b.set_tray_tooltip(id, tooltip); });
 }
 Status TrayIcon::set_icon(std::optional<Image> icon) const {
@@ -139,7 +143,10 @@ Status TrayIcon::set_menu(std::optional<Menu> menu) const {
   });
 }
 Result<std::optional<std::string>> TrayIcon::tooltip() const {
-  return fail("the tray tooltip is not readable on this runtime");
+  std::lock_guard lock(app_->tray_mutex);
+  auto it = app_->tray_tooltips.find(id_);
+  if (it == app_->tray_tooltips.end()) return fail("no tray icon with the id `" + id_ + "`");
+  return it->second;
 }
 
 TrayIconBuilder::TrayIconBuilder(std::string id) { options_.id = std::move(id); }
@@ -171,6 +178,10 @@ Result<TrayIcon> TrayIconBuilder::build(const App& app) {
   if (shared->backend->has_tray(options_.id)) return fail("a tray icon with the id `" + options_.id + "` already exists");
   if (auto s = shared->backend->create_tray(options_); !s) return std::unexpected(s.error());
   if (options_.listener) shared->tray_listeners[options_.id] = options_.listener;
+  {
+    std::lock_guard lock(shared->tray_mutex);
+    shared->tray_tooltips[options_.id] = options_.tooltip;
+  }
   return TrayIcon(app, options_.id);
 }
 

@@ -14,6 +14,7 @@ MockBackend& backend_of(const platform::App& app) {
     std::abort();
   }
   mock->attach(app.shared());
+  mock->record_ends();
   return *mock;
 }
 

@@ -29,6 +29,8 @@ class MockAsync final : public platform::AsyncRuntime {
   // `drain` after each so that work a timer starts runs before later timers fire.
   void advance_to(Clock::time_point until, const std::function<void()>& drain);
   std::size_t pending_timers() const;
+  // Destroys every unfinished task (not from inside a task).
+  void cancel_all();
 
  private:
   mutable std::mutex mutex_;

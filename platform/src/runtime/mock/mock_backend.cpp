@@ -22,6 +22,11 @@ void MockBackend::attach(std::weak_ptr<platform::AppShared> app) {
   if (events_ || !shared) return;
   shared_ = shared;
   events_ = platform::detail::make_runtime_events(shared);
+}
+
+void MockBackend::record_ends() {
+  auto shared = shared_.lock();
+  if (!shared || shared->end_process) return;
   shared->end_process = [this](const platform::ProcessEnd& end) {
     record_end(end);
     if (end.kind == platform::ProcessEnd::Kind::Restart) throw ProcessEnded{};

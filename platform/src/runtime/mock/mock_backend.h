@@ -22,6 +22,9 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   // Connects the backend to its app (once, from the build): the core's event handler and the
   // recorded process end.
   void attach(std::weak_ptr<platform::AppShared> app) override;
+  // From the first runtime()/start() on, the ends of the process are recorded instead of carried
+  // out. During the build they are real (a later start that hands over really exits with 0).
+  void record_ends();
   platform::detail::RuntimeEvents* events() { return events_.get(); }
   std::shared_ptr<platform::AppShared> shared() const { return shared_.lock(); }
   void record_end(const platform::ProcessEnd& end);
@@ -64,6 +67,7 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   void advance(std::chrono::steady_clock::duration d) override;
   std::chrono::steady_clock::time_point now() const override { return async_.now(); }
   std::size_t pending_timers() const override { return async_.pending_timers(); }
+  void cancel_tasks() override { async_.cancel_all(); }
   const std::vector<Operation>& operations() const override { return operations_; }
   void clear_operations() override { operations_.clear(); }
   const WindowRecord* window(std::string_view label) const override;

@@ -14,8 +14,10 @@
 //
 // Everything is deterministic and single-threaded: work posted from other threads is queued and run
 // by run_until_idle() on the test thread; async tasks run on the test thread too, on a virtual clock
-// that only advance() moves. Exits, restarts and the setup-failure stop are recorded instead of ending
-// the process; platform::fatal() on the main thread still ends it with 101 (use death tests).
+// that only advance() moves. Once runtime() or start() has been called for an app, exits, restarts and
+// the setup-failure stop are recorded instead of ending the process (during the build they are real:
+// a later start that a single-instance service hands over exits with 0); platform::fatal() on the
+// main thread always ends the process with 101 (use death tests).
 #pragma once
 
 #include <chrono>
@@ -125,6 +127,9 @@ class MockRuntime {
   virtual std::chrono::steady_clock::time_point now() const = 0;
   // Number of timers not fired yet.
   virtual std::size_t pending_timers() const = 0;
+  // Destroys every unfinished async task. A task that holds an App keeps the app alive; a test whose
+  // tasks never end (a periodic check) calls this at its end so that nothing is left behind.
+  virtual void cancel_tasks() = 0;
 
   // ---- the operation log
   virtual const std::vector<Operation>& operations() const = 0;
