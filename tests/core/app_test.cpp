@@ -1,10 +1,11 @@
 // Builder, services, setup hook, page calls, menus, events and the loop's ends on the mock runtime.
+#include "platform/app.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "app_shared.h"
-#include "platform/app.h"
 #include "platform_mock/mock.h"
 #include "platform_mock/services.h"
 
@@ -136,7 +137,8 @@ TEST(SetupHook, FailureStopsWithTheSetupMessageAnd101) {
 }
 
 TEST(PageCalls, RefusedCallsNeverReachAHandler) {
-  Fixture f({"desktop_ping", "desktop_unknown", "plugin:window|minimize", "plugin:window|maximize", "plugin:svc|do"});
+  Fixture f({"desktop_ping", "desktop_unknown", "plugin:window|minimize", "plugin:window|maximize",
+             "plugin:svc|do"});
   struct Case {
     std::string command;
     std::string window;
@@ -149,7 +151,8 @@ TEST(PageCalls, RefusedCallsNeverReachAHandler) {
       {"desktop_ping", "other", false, "command desktop_ping not allowed by the access table", 0},
       {"desktop_notify", "main", false, "command desktop_notify not allowed by the access table", 0},
       {"desktop_unknown", "main", false, "Command desktop_unknown not found", 1},
-      {"plugin:window|close", "main", false, "command plugin:window|close not allowed by the access table", 0},
+      {"plugin:window|close", "main", false, "command plugin:window|close not allowed by the access table",
+       0},
       {"plugin:window|maximize", "main", false,
        "plugin:window|maximize is not supported by this desktop framework", 0},
       {"plugin:svc|do", "main", true, "from svc", 0},
@@ -169,7 +172,8 @@ TEST(PageCalls, RefusedCallsNeverReachAHandler) {
 
 TEST(PageCalls, RemoteCallerDoesNotMatchALocalGrant) {
   Fixture f({"desktop_ping"});
-  auto answer = f.rt().invoke("main", "desktop_ping", Json::object(), platform_mock::remote("https://x.example/"));
+  auto answer =
+      f.rt().invoke("main", "desktop_ping", Json::object(), platform_mock::remote("https://x.example/"));
   EXPECT_EQ(answer->error(), "command desktop_ping not allowed by the access table");
   EXPECT_EQ(f.dispatched, 0);
 }
@@ -177,8 +181,10 @@ TEST(PageCalls, RemoteCallerDoesNotMatchALocalGrant) {
 TEST(Menus, EachActivationReachesEveryListenerOnce) {
   std::vector<std::string> heard;
   platform::Builder builder;
-  builder.on_menu_event([&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("a:" + e.id); });
-  builder.on_menu_event([&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("b:" + e.id); });
+  builder.on_menu_event(
+      [&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("a:" + e.id); });
+  builder.on_menu_event(
+      [&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("b:" + e.id); });
   std::optional<platform::CheckMenuItem> check;
   std::vector<platform::TrayIconEvent::Kind> clicks;
   builder.setup([&](platform::App& app) -> platform::Status {
@@ -200,7 +206,8 @@ TEST(Menus, EachActivationReachesEveryListenerOnce) {
   auto& rt = platform_mock::runtime(*app);
   rt.activate_menu_item("menu-quit");
   rt.activate_menu_item("menu-autostart");
-  EXPECT_EQ(heard, (std::vector<std::string>{"a:menu-quit", "b:menu-quit", "a:menu-autostart", "b:menu-autostart"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"a:menu-quit", "b:menu-quit", "a:menu-autostart", "b:menu-autostart"}));
   EXPECT_TRUE(*check->is_checked());
   rt.tray_event({platform::TrayIconEvent::Kind::Click, "main-tray", platform::MouseButton::Left,
                  platform::ButtonState::Up});
@@ -224,9 +231,11 @@ TEST(Menus, PageBuiltMenuPopsUpAndReachesTheListeners) {
   // Listeners are registered with the builder; use the shared record's list for this fixture.
   f.app->shared()->menu_listeners.push_back(
       [&](const platform::App&, const platform::MenuEvent& e) { heard.push_back(e.id); });
-  auto item = f.call("plugin:menu|new", {{"kind", "MenuItem"}, {"options", {{"id", "menu-zoom-in"}, {"text", "+"}}}});
+  auto item =
+      f.call("plugin:menu|new", {{"kind", "MenuItem"}, {"options", {{"id", "menu-zoom-in"}, {"text", "+"}}}});
   ASSERT_TRUE(item->ok()) << item->value();
-  auto menu = f.call("plugin:menu|new", {{"kind", "Menu"}, {"options", {{"items", {{item->value()[0], "MenuItem"}}}}}});
+  auto menu = f.call("plugin:menu|new",
+                     {{"kind", "Menu"}, {"options", {{"items", {{item->value()[0], "MenuItem"}}}}}});
   ASSERT_TRUE(menu->ok()) << menu->value();
   ASSERT_TRUE(f.call("plugin:menu|popup", {{"rid", menu->value()[0]}})->ok());
   EXPECT_TRUE(f.rt().find("popup_menu", "main"));
@@ -246,8 +255,9 @@ TEST(Events, ReachPageListenersAndProgramListeners) {
   EXPECT_EQ(program[0], (Json{{"path", "/inbox"}}));
   auto evals = f.rt().find_all("eval", "main");
   ASSERT_EQ(evals.size(), 1u);
-  EXPECT_EQ(evals[0].detail["script"],
-            R"(window.__DESKTOP__ && window.__DESKTOP__.__deliver({"event":"desktop-navigate","payload":{"path":"/inbox"}}))");
+  EXPECT_EQ(
+      evals[0].detail["script"],
+      R"(window.__DESKTOP__ && window.__DESKTOP__.__deliver({"event":"desktop-navigate","payload":{"path":"/inbox"}}))");
   // Another window's page cannot drop it; the page that registered it can, by its own handler id.
   platform_mock::grant(f.app->shared()->context.access_table, {"plugin:event|unlisten"}, "local", "other");
   ASSERT_TRUE(f.call("plugin:event|unlisten", {{"eventId", 7}}, "other")->ok());
@@ -282,7 +292,8 @@ TEST(Exit, RegularEndsRunTheExitEventFirst) {
 
 TEST(Exit, RestartCleansUpAndStartsAgainWithoutTheExitEvent) {
   Fixture f({});
-  f.app->shared()->menu_listeners.push_back([](const platform::App& app, const platform::MenuEvent&) { app.restart(); });
+  f.app->shared()->menu_listeners.push_back(
+      [](const platform::App& app, const platform::MenuEvent&) { app.restart(); });
   f.rt().activate_menu_item("menu-restart");
   auto end = f.rt().exit_record();
   ASSERT_TRUE(end);
