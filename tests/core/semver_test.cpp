@@ -14,6 +14,12 @@ TEST(Version, ParsesStrictSemVer) {
   EXPECT_EQ(v->pre, (std::vector<std::string>{"rc", "1", "x-y"}));
   EXPECT_EQ(v->build, (std::vector<std::string>{"build", "05"}));
   EXPECT_EQ(v->to_string(), "1.22.333-rc.1.x-y+build.05");
+  for (std::string_view good : {"0.0.0", "1.0.0-0.3.7", "1.0.0-x.7.z.92", "1.0.0-alpha+001", "1.0.0+20130313144700",
+                                "1.0.0-beta+exp.sha.5114f85", "1.0.0--", "1.0.0-0a", "18446744073709551615.0.0"}) {
+    auto parsed = platform::Version::parse(good);
+    ASSERT_TRUE(parsed) << good;
+    EXPECT_EQ(parsed->to_string(), good);
+  }
 
   for (std::string_view bad :
        {"", "1", "1.2", "1.2.3.4", "v1.2.3", "01.2.3", "1.02.3", "1.2.3-", "1.2.3-01", "1.2.3-a..b", "1.2.3+",
