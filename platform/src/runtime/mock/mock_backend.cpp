@@ -388,6 +388,7 @@ std::shared_ptr<Answer> MockBackend::invoke_bytes(std::string window_label, std:
 bool MockBackend::navigate(std::string_view window_label, std::string_view url) {
   auto* w = window_mut(window_label);
   if (!w) return false;
+  auto hook = w->options.on_navigation;  // a copy: the hook may close the window
   bool allowed = true;
   inject([&] {
     auto parsed = platform::Url::parse(url);
@@ -395,7 +396,7 @@ bool MockBackend::navigate(std::string_view window_label, std::string_view url) 
       allowed = false;  // the web view cannot go to what does not parse
       return;
     }
-    if (w->options.on_navigation) allowed = w->options.on_navigation(*parsed);
+    if (hook) allowed = hook(*parsed);
   });
   if (allowed) {
     if (auto* still = window_mut(window_label)) still->url = std::string(url);
