@@ -335,3 +335,47 @@ TEST(ManagedState, OneRecordPerTypeAndMissingIsFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MockHooks, NavigationNewWindowAndDownloadsReachTheWindowsHooks) {
+  std::vector<std::string> seen;
+  platform::Builder builder;
+  builder.setup([&](platform::App& app) -> platform::Status {
+    auto w = platform::WindowBuilder(app, "main", platform::LocalPage{"index.html"})
+                 .on_navigation([&](const platform::Url& url) {
+                   seen.push_back("nav " + url.href());
+                   return url.href().starts_with("https://ok.example/");
+                 })
+                 .on_new_window([&](const platform::Url& url) { seen.push_back("new " + url.href()); })
+                 .on_download([&](const platform::Window& window, platform::DownloadEvent& event) {
+                   if (auto* requested = std::get_if<platform::DownloadRequested>(&event)) {
+                     seen.push_back("download " + window.label());
+                     requested->destination = "/tmp/chosen.bin";
+                     return requested->url.href().ends_with(".bin");
+                   }
+                   seen.push_back("finished");
+                   return true;
+                 })
+                 .build();
+    if (!w) return std::unexpected(w.error());
+    return {};
+  });
+  auto app = builder.build(platform_mock::test_context(), {"/bin/test"});
+  ASSERT_TRUE(app && platform_mock::start(*app));
+  auto& rt = platform_mock::runtime(*app);
+  EXPECT_TRUE(rt.navigate("main", "https://ok.example/app"));
+  EXPECT_FALSE(rt.navigate("main", "https://elsewhere.example/"));
+  EXPECT_EQ(rt.window("main")->url, "https://ok.example/app");
+  rt.request_new_window("main", "https://elsewhere.example/x");
+  EXPECT_EQ(rt.download_requested("main", "https://ok.example/f.bin", "/tmp/f.bin"),
+            std::filesystem::path("/tmp/chosen.bin"));
+  EXPECT_EQ(rt.download_requested("main", "https://ok.example/f.exe", "/tmp/f.exe"), std::nullopt);
+  rt.download_finished("main", "https://ok.example/f.bin", std::filesystem::path("/tmp/chosen.bin"), true);
+  EXPECT_EQ(seen, (std::vector<std::string>{"nav https://ok.example/app", "nav https://elsewhere.example/",
+                                            "new https://elsewhere.example/x", "download main",
+                                            "download main", "finished"}));
+  EXPECT_EQ(rt.find_all("create_window").size(), 1u);  // a new-window request never opens a window
+}
+
+}  // namespace
