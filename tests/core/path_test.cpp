@@ -1,9 +1,9 @@
 // Per-user folders from the environment, and the page's pure path operations.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/app.h"
 #include "platform_mock/mock.h"
@@ -67,7 +67,8 @@ TEST(PathResolver, ConfigAndDownloadsFollowTheXdgRules) {
   ::setenv("XDG_CONFIG_HOME", (env.root() / "cfg").c_str(), 1);
   EXPECT_EQ(*app.path().app_config_dir(), env.root() / "cfg" / "app.velvaro.test");
   std::filesystem::create_directories(env.root() / "cfg");
-  std::ofstream(env.root() / "cfg" / "user-dirs.dirs") << "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Heruntergeladen\"\n";
+  std::ofstream(env.root() / "cfg" / "user-dirs.dirs")
+      << "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Heruntergeladen\"\n";
   EXPECT_EQ(*app.path().download_dir(), home / "Heruntergeladen");
 
   // A relative XDG_CONFIG_HOME is ignored, as the base-directory rules say.
@@ -80,9 +81,10 @@ TEST(PathResolver, ConfigAndDownloadsFollowTheXdgRules) {
 }
 
 TEST(PageModules, PathOperationsAreTextOnly) {
-  const std::vector<std::string> ops = {"plugin:path|basename", "plugin:path|dirname", "plugin:path|extname",
-                                        "plugin:path|is_absolute", "plugin:path|join", "plugin:path|normalize",
-                                        "plugin:app|name", "plugin:app|version", "plugin:app|identifier"};
+  const std::vector<std::string> ops = {
+      "plugin:path|basename",    "plugin:path|dirname", "plugin:path|extname",
+      "plugin:path|is_absolute", "plugin:path|join",    "plugin:path|normalize",
+      "plugin:app|name",         "plugin:app|version",  "plugin:app|identifier"};
   auto app = make_app(ops);
   auto& rt = platform_mock::runtime(app);
   struct Case {

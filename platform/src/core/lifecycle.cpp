@@ -13,7 +13,9 @@ void exit_now(int code) {
   std::_Exit(code);
 }
 
-std::string setup_failure_message(const Error& error) { return "error while running setup hook: " + error.message; }
+std::string setup_failure_message(const Error& error) {
+  return "error while running setup hook: " + error.message;
+}
 
 void run_ready(const std::shared_ptr<AppShared>& shared) {
   if (shared->ready.exchange(true)) return;

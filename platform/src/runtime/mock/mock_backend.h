@@ -77,7 +77,8 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   void fail_spawn(std::optional<std::string> error) override { spawn_error_ = std::move(error); }
   std::shared_ptr<Answer> invoke(std::string window_label, std::string command, Json args,
                                  platform::CallerOrigin origin) override;
-  std::shared_ptr<Answer> invoke_bytes(std::string window_label, std::string command, std::vector<std::uint8_t> bytes,
+  std::shared_ptr<Answer> invoke_bytes(std::string window_label, std::string command,
+                                       std::vector<std::uint8_t> bytes,
                                        platform::CallerOrigin origin) override;
   bool navigate(std::string_view window_label, std::string_view url) override;
   void request_new_window(std::string_view window_label, std::string_view url) override;
