@@ -1,1 +1,127 @@
-// placeholder: the api page script
+// The page API object, window.__DESKTOP__: commands (invoke), the current window, page events and
+// the drag regions. The runtime runs this in top-level documents only, inside a closure that holds
+// `__desktopBoot` ({token, label, handler}); the token never leaves this closure, so frames and
+// other scripts cannot post commands in this document's name.
+(function () {
+  'use strict';
+  if (typeof __desktopBoot === 'undefined' || window.__DESKTOP__) return;
+  const boot = __desktopBoot;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers[boot.handler];
+  if (!channel) return;
+  // Taken now, before any page script can replace them.
+  const post = channel.postMessage.bind(channel);
+  const location = window.location;
+  const PromiseCtor = Promise;
+  const isView = ArrayBuffer.isView;
+  const arrayFrom = Array.from;
+
+  function toBytes(value) {
+    if (value instanceof ArrayBuffer) return arrayFrom(new Uint8Array(value));
+    if (isView(value)) return arrayFrom(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
+    return null;
+  }
+
+  function invoke(command, args) {
+    const bytes = toBytes(args);
+    const message = bytes
+      ? { t: boot.token, u: location.href, c: String(command), b: bytes }
+      : { t: boot.token, u: location.href, c: String(command), a: args === undefined ? {} : args };
+    return new PromiseCtor(function (resolve, reject) {
+      post(message).then(function (reply) {
+        const envelope = typeof reply === 'string' ? JSON.parse(reply) : reply;
+        if (envelope && envelope.ok) resolve(envelope.value);
+        else reject(envelope ? envelope.value : reply);
+      }, reject);
+    });
+  }
+
+  // Page events: handlers by the id the framework gave the listener; it delivers through __deliver.
+  const listeners = new Map();
+
+  function unlisten(event, id) {
+    listeners.delete(id);
+    return invoke('plugin:event|unlisten', { event: String(event), eventId: id });
+  }
+
+  // Resolves with a function that unlistens; rejects (registering nothing) when the call is refused.
+  function listen(event, handler) {
+    const name = String(event);
+    return invoke('plugin:event|listen', { event: name }).then(function (id) {
+      listeners.set(id, { event: name, handler: handler });
+      return function () { return unlisten(name, id); };
+    });
+  }
+
+  function deliver(message) {
+    if (!message || typeof message.event !== 'string') return;
+    for (const [id, entry] of listeners) {
+      if (entry.event !== message.event) continue;
+      try {
+        entry.handler({ event: message.event, id: id, payload: message.payload });
+      } catch (e) {
+        setTimeout(function () { throw e; });
+      }
+    }
+  }
+
+  function makeWindow(label) {
+    const call = function (name) {
+      return function () { return invoke('plugin:window|' + name, { label: label }); };
+    };
+    return Object.freeze({
+      label: label,
+      minimize: call('minimize'),
+      toggleMaximize: call('toggle_maximize'),
+      close: call('close'),
+      startDragging: call('start_dragging'),
+      isMaximized: call('is_maximized'),
+      isMinimized: call('is_minimized'),
+      title: call('title'),
+    });
+  }
+
+  const current = makeWindow(boot.label);
+  const windowPart = Object.freeze({
+    getCurrent: function () { return current; },
+    current: current,
+    label: current.label,
+    minimize: current.minimize,
+    toggleMaximize: current.toggleMaximize,
+    close: current.close,
+    startDragging: current.startDragging,
+  });
+
+  const eventPart = Object.freeze({
+    listen: listen,
+    unlisten: unlisten,
+    emit: function (event, payload) {
+      return invoke('plugin:event|emit', { event: String(event), payload: payload === undefined ? null : payload });
+    },
+  });
+
+  Object.defineProperty(window, '__DESKTOP__', {
+    value: {
+      invoke: invoke,
+      window: windowPart,
+      event: eventPart,
+      __deliver: deliver,
+    },
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+
+  // Drag regions: a primary press directly on an element whose drag-region attribute is empty
+  // moves the window; the second press of a double press toggles maximize instead.
+  const DRAG_ATTRIBUTE = 'data-desktop-drag-region';
+  document.addEventListener('mousedown', function (e) {
+    if (e.button !== 0) return;
+    const target = e.target;
+    if (!target || !target.getAttribute || target.getAttribute(DRAG_ATTRIBUTE) !== '') return;
+    e.preventDefault();
+    const command = e.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging';
+    invoke(command, {}).catch(function () {});
+  }, true);
+
+})();

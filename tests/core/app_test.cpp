@@ -180,11 +180,18 @@ TEST(Menus, EachActivationReachesEveryListenerOnce) {
   builder.on_menu_event([&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("a:" + e.id); });
   builder.on_menu_event([&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("b:" + e.id); });
   std::optional<platform::CheckMenuItem> check;
+  std::vector<platform::TrayIconEvent::Kind> clicks;
   builder.setup([&](platform::App& app) -> platform::Status {
     auto quit = platform::make_menu_item(app, "menu-quit", "Beenden", true);
     check = *platform::make_check_menu_item(app, "menu-autostart", "Autostart", true, false);
     auto menu = platform::make_menu(app, {*quit, *platform::make_separator(app), *check});
-    auto tray = platform::TrayIconBuilder("main-tray").tooltip("T").menu(*menu).build(app);
+    auto tray = platform::TrayIconBuilder("main-tray")
+                    .tooltip("T")
+                    .menu(*menu)
+                    .on_tray_icon_event([&](const platform::App&, const platform::TrayIconEvent& e) {
+                      clicks.push_back(e.kind);
+                    })
+                    .build(app);
     if (!tray) return std::unexpected(tray.error());
     return {};
   });
@@ -195,6 +202,12 @@ TEST(Menus, EachActivationReachesEveryListenerOnce) {
   rt.activate_menu_item("menu-autostart");
   EXPECT_EQ(heard, (std::vector<std::string>{"a:menu-quit", "b:menu-quit", "a:menu-autostart", "b:menu-autostart"}));
   EXPECT_TRUE(*check->is_checked());
+  rt.tray_event({platform::TrayIconEvent::Kind::Click, "main-tray", platform::MouseButton::Left,
+                 platform::ButtonState::Up});
+  rt.tray_event({platform::TrayIconEvent::Kind::Click, "other-tray", platform::MouseButton::Left,
+                 platform::ButtonState::Up});
+  EXPECT_EQ(clicks, std::vector<platform::TrayIconEvent::Kind>{platform::TrayIconEvent::Kind::Click});
+  EXPECT_EQ(*platform::TrayIcon(*app, "main-tray").tooltip(), "T");
 
   // A change from another thread is carried out on the main thread.
   std::thread([&] { (void)check->set_text("Beim Anmelden starten"); }).join();
@@ -235,13 +248,15 @@ TEST(Events, ReachPageListenersAndProgramListeners) {
   ASSERT_EQ(evals.size(), 1u);
   EXPECT_EQ(evals[0].detail["script"],
             R"(window.__DESKTOP__ && window.__DESKTOP__.__deliver({"event":"desktop-navigate","payload":{"path":"/inbox"}}))");
-  // Another window cannot drop it; the page that registered it can, by its own handler id.
-  ASSERT_TRUE(f.call("plugin:event|unlisten", {{"eventId", 7}}, "other")->error().find("not allowed") !=
-              std::string::npos);
+  // Another window's page cannot drop it; the page that registered it can, by its own handler id.
+  platform_mock::grant(f.app->shared()->context.access_table, {"plugin:event|unlisten"}, "local", "other");
+  ASSERT_TRUE(f.call("plugin:event|unlisten", {{"eventId", 7}}, "other")->ok());
+  ASSERT_TRUE(f.app->emit("desktop-navigate", 1));
+  EXPECT_EQ(f.rt().find_all("eval", "main").size(), 2u);
   auto dropped = f.call("plugin:event|unlisten", {{"event", "desktop-navigate"}, {"eventId", 7}});
   ASSERT_TRUE(dropped->ok()) << dropped->value();
   ASSERT_TRUE(f.app->emit("desktop-navigate", 2));
-  EXPECT_EQ(f.rt().find_all("eval", "main").size(), 1u);
+  EXPECT_EQ(f.rt().find_all("eval", "main").size(), 2u);
 }
 
 TEST(Exit, RegularEndsRunTheExitEventFirst) {

@@ -25,6 +25,10 @@ TEST(StrictJson, RejectsWhatALenientReaderWouldTake) {
                                 std::string_view(""), std::string_view("{\"a\":1,}")}) {
     EXPECT_FALSE(platform::parse_json_strict(text)) << text;
   }
+  // Deep nesting is outside input too: no recursion that a hostile page could exhaust.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_TRUE(platform::parse_json_strict(deep));
+  EXPECT_FALSE(platform::parse_json_strict(std::string(100000, '[')));
   // The same key in sibling objects is fine.
   EXPECT_TRUE(platform::parse_json_strict(R"([{"a":1},{"a":2}])"));
 }

@@ -1,6 +1,9 @@
 // The application handle.
 #include "platform/app.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app_shared.h"
 
 namespace platform {
@@ -91,8 +94,7 @@ void App::restart() const {
     end.message = "failed to restart app: " + spawned.error().message;
   if (shared_->end_process) shared_->end_process(end);
   if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
-  std::fflush(stderr);
-  std::exit(0);
+  detail::exit_now(0);
 }
 
 void App::run_on_main_thread(std::function<void()> work) const {
