@@ -218,10 +218,26 @@ constexpr const char* kFramePage = R"(<!doctype html><script>
 })();
 </script>)";
 
+// The granted origin's fixed port can stay blocked for a while by the connections of the test that
+// ran before (TIME-WAIT): try again for up to a minute.
+bool bind_granted_port(httplib::Server& server) {
+  // SO_REUSEADDR (not only SO_REUSEPORT, the library's default) so that the connections this server
+  // leaves in TIME-WAIT do not block the next test's server on the same port.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
+  for (int attempt = 0; attempt < 240; ++attempt) {
+    if (server.bind_to_port("127.0.0.1", 47615)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return false;
+}
+
 void iframe_scenario(platform::App& app) {
   static httplib::Server top, frame;
   int frame_port = frame.bind_to_any_port("127.0.0.1");
-  if (frame_port <= 0 || !top.bind_to_port("127.0.0.1", 47615)) fail("cannot listen on the loopback ports");
+  if (frame_port <= 0 || !bind_granted_port(top)) fail("cannot listen on the loopback ports");
   std::string top_page = kTopPage;
   top_page.replace(top_page.find("FRAME_PORT"), 10, std::to_string(frame_port));
   top.Get("/app", [top_page](const httplib::Request&, httplib::Response& res) { res.set_content(top_page, "text/html"); });
@@ -290,7 +306,7 @@ void iframe_scenario(platform::App& app) {
 
 void drag_scenario(platform::App& app) {
   static httplib::Server server;
-  if (!server.bind_to_port("127.0.0.1", 47615)) fail("cannot listen on 127.0.0.1:47615");
+  if (!bind_granted_port(server)) fail("cannot listen on 127.0.0.1:47615");
   server.Get("/app", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<!doctype html><body style='margin:0'>"
                     "<div data-desktop-drag-region style='height:40px;background:#ccc'></div>"
@@ -381,7 +397,7 @@ std::string read_text(const std::filesystem::path& path) {
 
 void hooks_scenario(platform::App& app) {
   static httplib::Server server;
-  if (!server.bind_to_port("127.0.0.1", 47615)) fail("cannot listen on 127.0.0.1:47615");
+  if (!bind_granted_port(server)) fail("cannot listen on 127.0.0.1:47615");
   server.Get("/app", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<!doctype html><a id=out href='https://elsewhere.invalid/x' target='_blank'>out</a>", "text/html");
   });

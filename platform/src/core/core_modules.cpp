@@ -372,6 +372,8 @@ void handle_app(AppShared& shared, std::string_view op, Invoke& call) {
   if (op == "identifier") return call.responder.resolve(config.identifier);
   if (op == "supports_multiple_windows") return call.responder.resolve(true);
   if (op == "bundle_type") return call.responder.resolve(nullptr);
+  // The desktop framework's own version (it ships with the program, so it shares its release number).
+  if (op == "framework_version") return call.responder.resolve("0.1.0");
   if (op == "register_listener" || op == "remove_listener") return call.responder.resolve(nullptr);
   call.responder.reject(unsupported("app", op));
 }

@@ -94,6 +94,13 @@ class CoreEvents final : public RuntimeEvents {
     });
   }
 
+  void on_window_closing(const std::string& label) override {
+    auto shared = shared_.lock();
+    if (!shared) return;
+    App app(shared);
+    for (auto& entry : shared->services) entry.second->on_window_closing(app, Window(app, label));
+  }
+
   void on_window_destroyed(const std::string& label) override {
     auto shared = shared_.lock();
     if (!shared) return;

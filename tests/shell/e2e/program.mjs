@@ -90,10 +90,21 @@ export async function startServer(t, port, routes) {
     res.end();
   });
   server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
-  await new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(port, '127.0.0.1', resolve);
-  });
+  // The granted origin's fixed port can stay blocked for a while by connections of the test before
+  // (TIME-WAIT), so a busy fixed port is tried again for up to a minute.
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await new Promise((resolve, reject) => {
+        const onError = (e) => reject(e);
+        server.once('error', onError);
+        server.listen(port, '127.0.0.1', () => { server.off('error', onError); resolve(); });
+      });
+      break;
+    } catch (e) {
+      if (e.code !== 'EADDRINUSE' || port === 0 || attempt >= 240) throw e;
+      await new Promise((resolve) => setTimeout(resolve, 250));
+    }
+  }
   t.after(async () => {
     for (const s of sockets) s.destroy();
     await new Promise((resolve) => server.close(resolve));

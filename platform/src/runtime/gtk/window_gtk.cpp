@@ -31,6 +31,15 @@ NativeWindow::NativeWindow(WindowHost& host, WebKitWebContext* context, const Wi
 
   g_signal_connect(win, "window-state-event", G_CALLBACK(on_window_state), this);
   g_signal_connect(win, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(win, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+    // Reported while the window still answers queries, so its last geometry can be kept.
+    auto* self = static_cast<NativeWindow*>(data);
+    try {
+      self->host_.window_closing(self->label_);
+    } catch (...) {
+    }
+    return FALSE;
+  }), this);
 
   page_->load(start_uri);
   gtk_widget_show_all(GTK_WIDGET(win));

@@ -193,6 +193,8 @@ platform::Status MockBackend::close(const std::string& label) {
 }
 
 void MockBackend::destroy_window(const std::string& label) {
+  // Closing is reported while the window can still answer (its last geometry is saved then).
+  if (events_) events_->on_window_closing(label);
   windows_.erase(label);
   if (events_) events_->on_window_destroyed(label);
   // With its last window gone the loop ends with 0.
