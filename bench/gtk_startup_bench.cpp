@@ -135,7 +135,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program = argc > 1 ? argv[1] : VELVARO_BENCH_PROGRAM;
+  std::string program = argc > 1 && argv[1][0] ? argv[1] : VELVARO_BENCH_PROGRAM;  // "" = the default
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   auto page = velvaro::make_asset_table().get("/index.html");
   if (!page) {

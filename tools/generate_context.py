@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # the build runs this from the source tree: leave no cache there
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_codec import decode_png  # noqa: E402
 
@@ -55,6 +56,11 @@ def cpp_bytes(data, indent="    "):
     for i in range(0, len(data), 20):
         lines.append(indent + ", ".join("0x%02x" % b for b in data[i:i + 20]) + ",")
     return "\n".join(lines)
+
+
+def cpp_scope(values):
+    """A permission's scope values as the text of a JSON array; "" when it carries none."""
+    return cpp_string(json.dumps(values, separators=(",", ":"))) if values is not None else '""'
 
 
 def cpp_string_array(name, items):
@@ -248,6 +254,10 @@ def expand(manifests, key, name, seen=None):
     return [(key, name)]
 
 
+def by_bytes(names):
+    return sorted(names, key=lambda s: s.encode("utf-8"))
+
+
 def resolve_capability(capability, manifests):
     """(allowed command names, denied command names), each sorted by bytes."""
     allowed, denied = set(), set()
@@ -258,8 +268,7 @@ def resolve_capability(capability, manifests):
                 raise GenerateError("scoped permission %s:%s in a capability is not supported" % (key, identifier))
             allowed.update(command_name(key, c) for c in rule["allow"])
             denied.update(command_name(key, c) for c in rule["deny"])
-    order = lambda names: sorted(names, key=lambda s: s.encode("utf-8"))  # noqa: E731
-    return order(allowed), order(denied)
+    return by_bytes(allowed), by_bytes(denied)
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -312,9 +321,9 @@ def context_data_source(config, product, manifests, manifest_order, capability, 
         if rules:
             out.append("constexpr PermissionData kM%dRules[] = {" % m)
             for r, rule in enumerate(rules):
-                scope = lambda v: cpp_string(json.dumps(v, separators=(",", ":"))) if v is not None else '""'  # noqa
                 out.append("    {%s, kM%dR%dAllow, kM%dR%dDeny, %s, %s}," % (
-                    cpp_string(rule["identifier"]), m, r, m, r, scope(rule["allow_scope"]), scope(rule["deny_scope"])))
+                    cpp_string(rule["identifier"]), m, r, m, r, cpp_scope(rule["allow_scope"]),
+                    cpp_scope(rule["deny_scope"])))
             out.append("};")
         else:
             out.append("constexpr std::span<const PermissionData> kM%dRules{};" % m)
@@ -389,7 +398,7 @@ def generate_context(args):
                 raise GenerateError("manifest %s given twice" % key)
             manifests[key] = manifest
             framework_order.append(key)
-    framework_order.sort(key=lambda k: k.encode("utf-8"))
+    framework_order = by_bytes(framework_order)
     allowed, denied = resolve_capability(capability, manifests)
 
     if "<" in args.server_url or '"' in args.server_url or "\\" in args.server_url:

@@ -10,6 +10,7 @@ import os
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # the build runs this from the source tree: leave no cache there
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_codec import encode_png  # noqa: E402
 

@@ -23,7 +23,7 @@ constexpr float kCentring = 0.5f;
 constexpr float kSideF = static_cast<float>(kBadgeSize);
 constexpr std::int32_t kSide = static_cast<std::int32_t>(kBadgeSize);
 
-// The characters of an ASCII text (the badge text is always ASCII).
+// Lays out and draws the badge text, which is always ASCII (digits and "+").
 void draw_text(platform::Image& image, const BadgeFont& font, const std::string& text) {
   const float size = badge_text_size(font, text);
   const float w = measure_text_width(font, text, size);
@@ -40,7 +40,9 @@ void draw_text(platform::Image& image, const BadgeFont& font, const std::string&
     if (auto cells = font.rasterise(glyph, k, px, py, kSide, kSide)) {
       for (std::uint32_t row = cells->r0; row < cells->r1; ++row) {
         for (std::uint32_t column = cells->c0; column < cells->c1; ++column) {
-          paint_badge_glyph(image, cells->left, cells->top, column, row, cells->at(column, row));
+          // An empty cell cannot paint; only the others go through the step.
+          const float coverage = cells->at(column, row);
+          if (coverage != 0.0f) paint_badge_glyph(image, cells->left, cells->top, column, row, coverage);
         }
       }
     }

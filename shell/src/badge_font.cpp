@@ -256,11 +256,11 @@ BadgeFontCell BADGE_FONT;
 const std::optional<BadgeFont>& BadgeFontCell::get() {
   std::call_once(once_, [this] {
     font_ = load_badge_font();
-    filled_ = true;
+    filled_.store(true, std::memory_order_release);
   });
   return font_;
 }
 
-bool BadgeFontCell::filled() const { return filled_; }
+bool BadgeFontCell::filled() const { return filled_.load(std::memory_order_acquire); }
 
 }  // namespace velvaro

@@ -1,6 +1,7 @@
 // The font of the badge: a TrueType face read once per process and kept for its whole life.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -58,7 +59,7 @@ class BadgeFontCell {
  private:
   std::once_flag once_;
   std::optional<BadgeFont> font_;
-  bool filled_ = false;
+  std::atomic<bool> filled_{false};
 };
 
 extern BadgeFontCell BADGE_FONT;

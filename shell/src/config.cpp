@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "defaults.h"
 #include "platform/json.h"
@@ -48,22 +49,25 @@ class ShellConfigReader final : public platform::Json::json_sax_t {
   enum class Kind { Null, Text, Other };
   enum class Top { None, Object, Array };
 
-  // A value that sits directly in the top-level object or array.
-  bool is_member_value() {
-    if (depth_ != 1) return false;
+  // A value begins below the top level. `wanted` says whether it is the record's URL: the value of
+  // "serverUrl" in the object form, the one element in the array form.
+  bool begin_value(bool& wanted) {
+    wanted = false;
+    if (depth_ != 1) return true;
     if (top_ == Top::Object) {
-      bool wanted = expecting_url_;
-      expecting_url_ = false;
-      return wanted;
+      wanted = std::exchange(expecting_url_, false);
+      return true;
     }
-    if (++elements_ > 1) return false;  // too many elements: rejected by the caller below
+    if (elements_++ >= 1) return reject("trailing elements in struct ShellConfig");
+    wanted = true;
     return true;
   }
 
   bool scalar(Kind kind, std::string text) {
     if (depth_ == 0) return reject("invalid type: expected struct ShellConfig");
-    if (depth_ == 1 && top_ == Top::Array && elements_ >= 1) return reject("trailing elements in struct ShellConfig");
-    if (!is_member_value()) return true;
+    bool wanted = false;
+    if (!begin_value(wanted)) return false;
+    if (!wanted) return true;
     if (kind == Kind::Other) return reject("invalid type for `serverUrl`: expected a string or null");
     if (kind == Kind::Text) config.server_url = std::move(text);
     return true;
@@ -72,9 +76,10 @@ class ShellConfigReader final : public platform::Json::json_sax_t {
   bool open(Top kind) {
     if (depth_ == 0) {
       top_ = kind;
-    } else if (depth_ == 1) {
-      if (top_ == Top::Array && elements_ >= 1) return reject("trailing elements in struct ShellConfig");
-      if (is_member_value()) return reject("invalid type for `serverUrl`: expected a string or null");
+    } else {
+      bool wanted = false;
+      if (!begin_value(wanted)) return false;
+      if (wanted) return reject("invalid type for `serverUrl`: expected a string or null");
     }
     ++depth_;
     return true;

@@ -9,19 +9,13 @@
 #include "platform/fatal.h"
 #include "platform/services/autostart.h"
 #include "platform/services/opener.h"
+#include "require_service.h"
 #include "routes.h"
 #include "setup.h"
 #include "updates.h"
 
 namespace velvaro {
 namespace {
-
-template <class S>
-S& require_service(const platform::App& app, const char* name) {
-  S* service = app.service<S>();
-  if (!service) platform::fatal(std::string("service not registered: ") + name);
-  return *service;
-}
 
 void focus_then_emit(const platform::App& app, const char* event) {
   focus_main_window(app);

@@ -14,6 +14,7 @@
 #include "platform/services/autostart.h"
 #include "platform/services/deep_link.h"
 #include "platform/window.h"
+#include "require_service.h"
 #include "routes.h"
 #include "titlebar.h"
 #include "updates.h"
@@ -21,13 +22,6 @@
 
 namespace velvaro {
 namespace {
-
-template <class S>
-S& require_service(const platform::App& app, const char* name) {
-  S* service = app.service<S>();
-  if (!service) platform::fatal(std::string("service not registered: ") + name);
-  return *service;
-}
 
 platform::Status create_main_window(const platform::App& app, const std::string& script, const std::string& origin) {
   auto window = platform::WindowBuilder(app, kMainWindow, platform::LocalPage{"index.html"})

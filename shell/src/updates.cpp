@@ -10,6 +10,7 @@
 #include "platform/fatal.h"
 #include "platform/services/updater.h"
 #include "platform/task.h"
+#include "require_service.h"
 
 namespace velvaro {
 namespace {
@@ -22,8 +23,7 @@ struct Failed {
 using Outcome = std::variant<Installed, NoUpdate, Failed>;
 
 platform::Task<Outcome> run_check(platform::App app) {
-  auto* updater = app.service<platform::Updater>();
-  if (!updater) platform::fatal("service not registered: updater");
+  auto* updater = &require_service<platform::Updater>(app, "updater");
   // Awaiters are named rather than temporaries in the co_await expression: g++ 12 destroys such
   // temporaries twice when they own anything.
   auto checking = app.async().blocking([updater] { return updater->check(); });

@@ -1,12 +1,15 @@
 // The access check: origin, window and web-view patterns, denials.
+#include "platform/access.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/access.h"
 #include "platform_mock/mock.h"
 
 namespace {
 
-platform::CallerOrigin remote(const char* url) { return platform::CallerOrigin{false, url}; }
+platform::CallerOrigin remote(const char* url) {
+  return platform::CallerOrigin{false, url};
+}
 const platform::CallerOrigin kLocal{true, "local:index.html"};
 
 TEST(AccessCheck, LocalGrantsAdmitLocalPagesInTheirWindowsOnly) {
@@ -33,7 +36,8 @@ TEST(AccessCheck, LocalGrantsAdmitLocalPagesInTheirWindowsOnly) {
 
 TEST(AccessCheck, RemoteGrantAdmitsEveryPageOfItsOrigin) {
   auto probe = platform::UrlPattern::create("https://a.example/*");
-  if (!probe || !probe->test("https://a.example/x")) GTEST_SKIP() << "URL-pattern matcher not in this tree yet";
+  if (!probe || !probe->test("https://a.example/x"))
+    GTEST_SKIP() << "URL-pattern matcher not in this tree yet";
   platform::AccessTable table;
   platform_mock::grant(table, {"desktop_set_badge"}, "https://ondaro.velvaro.example", "main");
   const auto& grant = table.allowed["desktop_set_badge"].front();
@@ -52,7 +56,8 @@ TEST(AccessCheck, RemoteGrantAdmitsEveryPageOfItsOrigin) {
       {"https://ondaro.velvaro.example.evil.example/", "main", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(table.check("desktop_set_badge", c.window, c.window, remote(c.url)).has_value(), c.admitted) << c.url;
+    EXPECT_EQ(table.check("desktop_set_badge", c.window, c.window, remote(c.url)).has_value(), c.admitted)
+        << c.url;
   EXPECT_FALSE(table.check("desktop_set_badge", "main", "main", kLocal));
 }
 

@@ -1,10 +1,11 @@
 // Builder, services, setup hook, page calls, menus, events and the loop's ends on the mock runtime.
+#include "platform/app.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "app_shared.h"
-#include "platform/app.h"
 #include "platform_mock/mock.h"
 #include "platform_mock/services.h"
 
@@ -136,7 +137,8 @@ TEST(SetupHook, FailureStopsWithTheSetupMessageAnd101) {
 }
 
 TEST(PageCalls, RefusedCallsNeverReachAHandler) {
-  Fixture f({"desktop_ping", "desktop_unknown", "plugin:window|minimize", "plugin:window|maximize", "plugin:svc|do"});
+  Fixture f({"desktop_ping", "desktop_unknown", "plugin:window|minimize", "plugin:window|maximize",
+             "plugin:svc|do"});
   struct Case {
     std::string command;
     std::string window;
@@ -149,7 +151,8 @@ TEST(PageCalls, RefusedCallsNeverReachAHandler) {
       {"desktop_ping", "other", false, "command desktop_ping not allowed by the access table", 0},
       {"desktop_notify", "main", false, "command desktop_notify not allowed by the access table", 0},
       {"desktop_unknown", "main", false, "Command desktop_unknown not found", 1},
-      {"plugin:window|close", "main", false, "command plugin:window|close not allowed by the access table", 0},
+      {"plugin:window|close", "main", false, "command plugin:window|close not allowed by the access table",
+       0},
       {"plugin:window|maximize", "main", false,
        "plugin:window|maximize is not supported by this desktop framework", 0},
       {"plugin:svc|do", "main", true, "from svc", 0},
@@ -169,7 +172,8 @@ TEST(PageCalls, RefusedCallsNeverReachAHandler) {
 
 TEST(PageCalls, RemoteCallerDoesNotMatchALocalGrant) {
   Fixture f({"desktop_ping"});
-  auto answer = f.rt().invoke("main", "desktop_ping", Json::object(), platform_mock::remote("https://x.example/"));
+  auto answer =
+      f.rt().invoke("main", "desktop_ping", Json::object(), platform_mock::remote("https://x.example/"));
   EXPECT_EQ(answer->error(), "command desktop_ping not allowed by the access table");
   EXPECT_EQ(f.dispatched, 0);
 }
@@ -177,14 +181,23 @@ TEST(PageCalls, RemoteCallerDoesNotMatchALocalGrant) {
 TEST(Menus, EachActivationReachesEveryListenerOnce) {
   std::vector<std::string> heard;
   platform::Builder builder;
-  builder.on_menu_event([&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("a:" + e.id); });
-  builder.on_menu_event([&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("b:" + e.id); });
+  builder.on_menu_event(
+      [&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("a:" + e.id); });
+  builder.on_menu_event(
+      [&](const platform::App&, const platform::MenuEvent& e) { heard.push_back("b:" + e.id); });
   std::optional<platform::CheckMenuItem> check;
+  std::vector<platform::TrayIconEvent::Kind> clicks;
   builder.setup([&](platform::App& app) -> platform::Status {
     auto quit = platform::make_menu_item(app, "menu-quit", "Beenden", true);
     check = *platform::make_check_menu_item(app, "menu-autostart", "Autostart", true, false);
     auto menu = platform::make_menu(app, {*quit, *platform::make_separator(app), *check});
-    auto tray = platform::TrayIconBuilder("main-tray").tooltip("T").menu(*menu).build(app);
+    auto tray = platform::TrayIconBuilder("main-tray")
+                    .tooltip("T")
+                    .menu(*menu)
+                    .on_tray_icon_event([&](const platform::App&, const platform::TrayIconEvent& e) {
+                      clicks.push_back(e.kind);
+                    })
+                    .build(app);
     if (!tray) return std::unexpected(tray.error());
     return {};
   });
@@ -193,8 +206,15 @@ TEST(Menus, EachActivationReachesEveryListenerOnce) {
   auto& rt = platform_mock::runtime(*app);
   rt.activate_menu_item("menu-quit");
   rt.activate_menu_item("menu-autostart");
-  EXPECT_EQ(heard, (std::vector<std::string>{"a:menu-quit", "b:menu-quit", "a:menu-autostart", "b:menu-autostart"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"a:menu-quit", "b:menu-quit", "a:menu-autostart", "b:menu-autostart"}));
   EXPECT_TRUE(*check->is_checked());
+  rt.tray_event({platform::TrayIconEvent::Kind::Click, "main-tray", platform::MouseButton::Left,
+                 platform::ButtonState::Up});
+  rt.tray_event({platform::TrayIconEvent::Kind::Click, "other-tray", platform::MouseButton::Left,
+                 platform::ButtonState::Up});
+  EXPECT_EQ(clicks, std::vector<platform::TrayIconEvent::Kind>{platform::TrayIconEvent::Kind::Click});
+  EXPECT_EQ(*platform::TrayIcon(*app, "main-tray").tooltip(), "T");
 
   // A change from another thread is carried out on the main thread.
   std::thread([&] { (void)check->set_text("Beim Anmelden starten"); }).join();
@@ -211,9 +231,11 @@ TEST(Menus, PageBuiltMenuPopsUpAndReachesTheListeners) {
   // Listeners are registered with the builder; use the shared record's list for this fixture.
   f.app->shared()->menu_listeners.push_back(
       [&](const platform::App&, const platform::MenuEvent& e) { heard.push_back(e.id); });
-  auto item = f.call("plugin:menu|new", {{"kind", "MenuItem"}, {"options", {{"id", "menu-zoom-in"}, {"text", "+"}}}});
+  auto item =
+      f.call("plugin:menu|new", {{"kind", "MenuItem"}, {"options", {{"id", "menu-zoom-in"}, {"text", "+"}}}});
   ASSERT_TRUE(item->ok()) << item->value();
-  auto menu = f.call("plugin:menu|new", {{"kind", "Menu"}, {"options", {{"items", {{item->value()[0], "MenuItem"}}}}}});
+  auto menu = f.call("plugin:menu|new",
+                     {{"kind", "Menu"}, {"options", {{"items", {{item->value()[0], "MenuItem"}}}}}});
   ASSERT_TRUE(menu->ok()) << menu->value();
   ASSERT_TRUE(f.call("plugin:menu|popup", {{"rid", menu->value()[0]}})->ok());
   EXPECT_TRUE(f.rt().find("popup_menu", "main"));
@@ -233,15 +255,18 @@ TEST(Events, ReachPageListenersAndProgramListeners) {
   EXPECT_EQ(program[0], (Json{{"path", "/inbox"}}));
   auto evals = f.rt().find_all("eval", "main");
   ASSERT_EQ(evals.size(), 1u);
-  EXPECT_EQ(evals[0].detail["script"],
-            R"(window.__DESKTOP__ && window.__DESKTOP__.__deliver({"event":"desktop-navigate","payload":{"path":"/inbox"}}))");
-  // Another window cannot drop it; the page that registered it can, by its own handler id.
-  ASSERT_TRUE(f.call("plugin:event|unlisten", {{"eventId", 7}}, "other")->error().find("not allowed") !=
-              std::string::npos);
+  EXPECT_EQ(
+      evals[0].detail["script"],
+      R"(window.__DESKTOP__ && window.__DESKTOP__.__deliver({"event":"desktop-navigate","payload":{"path":"/inbox"}}))");
+  // Another window's page cannot drop it; the page that registered it can, by its own handler id.
+  platform_mock::grant(f.app->shared()->context.access_table, {"plugin:event|unlisten"}, "local", "other");
+  ASSERT_TRUE(f.call("plugin:event|unlisten", {{"eventId", 7}}, "other")->ok());
+  ASSERT_TRUE(f.app->emit("desktop-navigate", 1));
+  EXPECT_EQ(f.rt().find_all("eval", "main").size(), 2u);
   auto dropped = f.call("plugin:event|unlisten", {{"event", "desktop-navigate"}, {"eventId", 7}});
   ASSERT_TRUE(dropped->ok()) << dropped->value();
   ASSERT_TRUE(f.app->emit("desktop-navigate", 2));
-  EXPECT_EQ(f.rt().find_all("eval", "main").size(), 1u);
+  EXPECT_EQ(f.rt().find_all("eval", "main").size(), 2u);
 }
 
 TEST(Exit, RegularEndsRunTheExitEventFirst) {
@@ -267,7 +292,8 @@ TEST(Exit, RegularEndsRunTheExitEventFirst) {
 
 TEST(Exit, RestartCleansUpAndStartsAgainWithoutTheExitEvent) {
   Fixture f({});
-  f.app->shared()->menu_listeners.push_back([](const platform::App& app, const platform::MenuEvent&) { app.restart(); });
+  f.app->shared()->menu_listeners.push_back(
+      [](const platform::App& app, const platform::MenuEvent&) { app.restart(); });
   f.rt().activate_menu_item("menu-restart");
   auto end = f.rt().exit_record();
   ASSERT_TRUE(end);
@@ -306,6 +332,50 @@ TEST(ManagedState, OneRecordPerTypeAndMissingIsFatal) {
   EXPECT_FALSE(f.app->manage(std::make_shared<Record>(Record{2})));
   EXPECT_EQ(f.app->state<Record>().value, 1);
   EXPECT_EXIT((void)f.app->state<int>(), testing::ExitedWithCode(101), "state not managed for type");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MockHooks, NavigationNewWindowAndDownloadsReachTheWindowsHooks) {
+  std::vector<std::string> seen;
+  platform::Builder builder;
+  builder.setup([&](platform::App& app) -> platform::Status {
+    auto w = platform::WindowBuilder(app, "main", platform::LocalPage{"index.html"})
+                 .on_navigation([&](const platform::Url& url) {
+                   seen.push_back("nav " + url.href());
+                   return url.href().starts_with("https://ok.example/");
+                 })
+                 .on_new_window([&](const platform::Url& url) { seen.push_back("new " + url.href()); })
+                 .on_download([&](const platform::Window& window, platform::DownloadEvent& event) {
+                   if (auto* requested = std::get_if<platform::DownloadRequested>(&event)) {
+                     seen.push_back("download " + window.label());
+                     requested->destination = "/tmp/chosen.bin";
+                     return requested->url.href().ends_with(".bin");
+                   }
+                   seen.push_back("finished");
+                   return true;
+                 })
+                 .build();
+    if (!w) return std::unexpected(w.error());
+    return {};
+  });
+  auto app = builder.build(platform_mock::test_context(), {"/bin/test"});
+  ASSERT_TRUE(app && platform_mock::start(*app));
+  auto& rt = platform_mock::runtime(*app);
+  EXPECT_TRUE(rt.navigate("main", "https://ok.example/app"));
+  EXPECT_FALSE(rt.navigate("main", "https://elsewhere.example/"));
+  EXPECT_EQ(rt.window("main")->url, "https://ok.example/app");
+  rt.request_new_window("main", "https://elsewhere.example/x");
+  EXPECT_EQ(rt.download_requested("main", "https://ok.example/f.bin", "/tmp/f.bin"),
+            std::filesystem::path("/tmp/chosen.bin"));
+  EXPECT_EQ(rt.download_requested("main", "https://ok.example/f.exe", "/tmp/f.exe"), std::nullopt);
+  rt.download_finished("main", "https://ok.example/f.bin", std::filesystem::path("/tmp/chosen.bin"), true);
+  EXPECT_EQ(seen, (std::vector<std::string>{"nav https://ok.example/app", "nav https://elsewhere.example/",
+                                            "new https://elsewhere.example/x", "download main",
+                                            "download main", "finished"}));
+  EXPECT_EQ(rt.find_all("create_window").size(), 1u);  // a new-window request never opens a window
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ platform::App make_app() {
   return *app;
 }
 
-platform::Task<void> sleeper(platform::App app, std::chrono::seconds d, std::vector<std::string>* log, std::string name) {
+platform::Task<void> sleeper(platform::App app, std::chrono::seconds d, std::vector<std::string>* log,
+                             std::string name) {
   co_await app.async().sleep_for(d);
   log->push_back(name);
 }

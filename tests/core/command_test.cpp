@@ -1,16 +1,18 @@
 // Argument decoding and its rejection texts; the responder.
-#include <gtest/gtest.h>
-
 #include "platform/command.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 platform::Invoke call_with(platform::Json args, std::string command = "desktop_set_badge") {
-  return platform::Invoke{std::move(command), std::move(args), {}, platform::Responder([](bool, platform::Json) {})};
+  return platform::Invoke{
+      std::move(command), std::move(args), {}, platform::Responder([](bool, platform::Json) {})};
 }
 
 platform::Invoke bytes_call() {
-  return platform::Invoke{"desktop_notify", platform::Bytes{1, 2}, {}, platform::Responder([](bool, platform::Json) {})};
+  return platform::Invoke{
+      "desktop_notify", platform::Bytes{1, 2}, {}, platform::Responder([](bool, platform::Json) {})};
 }
 
 TEST(ArgI64, AcceptsSignedRangeOnly) {
@@ -23,13 +25,32 @@ TEST(ArgI64, AcceptsSignedRangeOnly) {
       {R"({"count":3})", 3, nullptr},
       {R"({"count":-9223372036854775808})", INT64_MIN, nullptr},
       {R"({"count":9223372036854775807})", INT64_MAX, nullptr},
-      {R"({"count":3.0})", {}, "invalid args `count` for command `desktop_set_badge`: invalid type: floating point `3.0`, expected i64"},
-      {R"({"count":3.5})", {}, "invalid args `count` for command `desktop_set_badge`: invalid type: floating point `3.5`, expected i64"},
-      {R"({"count":9223372036854775808})", {}, "invalid args `count` for command `desktop_set_badge`: invalid value: integer `9223372036854775808`, expected i64"},
-      {R"({"count":"3"})", {}, "invalid args `count` for command `desktop_set_badge`: invalid type: string \"3\", expected i64"},
-      {R"({"count":null})", {}, "invalid args `count` for command `desktop_set_badge`: invalid type: null, expected i64"},
-      {R"({})", {}, "invalid args `count` for command `desktop_set_badge`: command desktop_set_badge missing required key count"},
-      {R"([3])", {}, "invalid args `count` for command `desktop_set_badge`: command desktop_set_badge missing required key count"},
+      {R"({"count":3.0})",
+       {},
+       "invalid args `count` for command `desktop_set_badge`: invalid type: floating point `3.0`, expected "
+       "i64"},
+      {R"({"count":3.5})",
+       {},
+       "invalid args `count` for command `desktop_set_badge`: invalid type: floating point `3.5`, expected "
+       "i64"},
+      {R"({"count":9223372036854775808})",
+       {},
+       "invalid args `count` for command `desktop_set_badge`: invalid value: integer `9223372036854775808`, "
+       "expected i64"},
+      {R"({"count":"3"})",
+       {},
+       "invalid args `count` for command `desktop_set_badge`: invalid type: string \"3\", expected i64"},
+      {R"({"count":null})",
+       {},
+       "invalid args `count` for command `desktop_set_badge`: invalid type: null, expected i64"},
+      {R"({})",
+       {},
+       "invalid args `count` for command `desktop_set_badge`: command desktop_set_badge missing required key "
+       "count"},
+      {R"([3])",
+       {},
+       "invalid args `count` for command `desktop_set_badge`: command desktop_set_badge missing required key "
+       "count"},
   };
   for (const auto& c : cases) {
     auto r = platform::arg_i64(call_with(platform::Json::parse(c.args)), "count");
@@ -50,7 +71,8 @@ TEST(ArgText, RequiredAndOptional) {
   EXPECT_EQ(*platform::arg_optional_text(call, "absent"), std::nullopt);
   EXPECT_EQ(*platform::arg_optional_text(call, "title"), "Hallo");
   EXPECT_EQ(platform::arg_text(call, "missing").error().message,
-            "invalid args `missing` for command `desktop_notify`: command desktop_notify missing required key missing");
+            "invalid args `missing` for command `desktop_notify`: command desktop_notify missing required "
+            "key missing");
   EXPECT_EQ(platform::arg_text(call, "n").error().message,
             "invalid args `n` for command `desktop_notify`: invalid type: integer `1`, expected a string");
   EXPECT_EQ(platform::arg_optional_text(call, "n").error().message,
@@ -59,7 +81,8 @@ TEST(ArgText, RequiredAndOptional) {
 
 TEST(ArgText, BytesPayloadIsRejectedForEveryKind) {
   const std::string expected =
-      "invalid args `body` for command `desktop_notify`: command desktop_notify expected a value for key body but "
+      "invalid args `body` for command `desktop_notify`: command desktop_notify expected a value for key "
+      "body but "
       "the IPC call used a bytes payload";
   auto call = bytes_call();
   EXPECT_EQ(platform::arg_text(call, "body").error().message, expected);

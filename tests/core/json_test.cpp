@@ -1,7 +1,7 @@
 // Strict JSON decoding and string literals.
-#include <gtest/gtest.h>
-
 #include "platform/json.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,13 +18,17 @@ TEST(StrictJson, AcceptsOneValueWithJsonWhitespaceOnly) {
 TEST(StrictJson, RejectsWhatALenientReaderWouldTake) {
   const std::string bom = "\xEF\xBB\xBF{}";
   const std::string bad_utf8 = "\"\xC3\x28\"";
-  for (std::string_view text : {std::string_view(bom), std::string_view(bad_utf8),
-                                std::string_view(R"({"a":1,"a":2})"), std::string_view(R"({"x":{"a":1,"a":1}})"),
-                                std::string_view(R"([{"k":1,"k":null}])"), std::string_view("{} x"),
-                                std::string_view("{}\f"), std::string_view("{}\v"), std::string_view("1 2"),
-                                std::string_view(""), std::string_view("{\"a\":1,}")}) {
+  for (std::string_view text :
+       {std::string_view(bom), std::string_view(bad_utf8), std::string_view(R"({"a":1,"a":2})"),
+        std::string_view(R"({"x":{"a":1,"a":1}})"), std::string_view(R"([{"k":1,"k":null}])"),
+        std::string_view("{} x"), std::string_view("{}\f"), std::string_view("{}\v"), std::string_view("1 2"),
+        std::string_view(""), std::string_view("{\"a\":1,}")}) {
     EXPECT_FALSE(platform::parse_json_strict(text)) << text;
   }
+  // Deep nesting is outside input too: no recursion that a hostile page could exhaust.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_TRUE(platform::parse_json_strict(deep));
+  EXPECT_FALSE(platform::parse_json_strict(std::string(100000, '[')));
   // The same key in sibling objects is fine.
   EXPECT_TRUE(platform::parse_json_strict(R"([{"a":1},{"a":2}])"));
 }

@@ -11,7 +11,8 @@ export async function launchBrowser() {
 }
 
 // A server on 127.0.0.1 that records every request and answers with `handler(req, res)`.
-// `handler` may leave a request unanswered; close() ends such connections too.
+// `handler` may leave a request unanswered; close() ends such connections too. The browser's own
+// favicon requests are answered 404 and not recorded.
 export async function startServer(handler) {
   const requests = [];
   const sockets = new Set();
@@ -20,6 +21,11 @@ export async function startServer(handler) {
     let body = '';
     req.on('data', (chunk) => { body += chunk; });
     req.on('end', () => {
+      if (req.url === '/favicon.ico') {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
       requests.push({ method: req.method, url: req.url, headers: req.headers, body });
       for (const w of waiters.splice(0)) w();
       handler(req, res);

@@ -187,6 +187,7 @@ describe('start page', () => {
       const { page } = await openStartPage(t, value, {
         clock: false,
         setup: (p) => p.route(`${DEFAULT_SERVER_URL}/**`, (route) => {
+          if (route.request().url().endsWith('/favicon.ico')) return route.fulfill({ status: 404 });
           seen.push(route.request().url());
           return route.fulfill({ status: 200, contentType: 'text/html', body: APP_HTML });
         }),

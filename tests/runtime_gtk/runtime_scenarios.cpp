@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app_shared.h"
+#include "fake_pointer.h"
 #include "generated_context.h"
 #include "platform/app.h"
 #include "platform/local_origin.h"
@@ -49,6 +50,7 @@ bool loaded(WebKitWebView* view, std::string_view prefix) {
 }
 
 std::atomic<int> g_dispatched{0};
+std::map<std::string, int> g_menu_events;  // activations the menu listener saw, by item id
 
 bool dispatch(const platform::App&, platform::Invoke& call) {
   if (call.command != "desktop_set_badge") return false;
@@ -152,6 +154,26 @@ void window_scenario(platform::App& app, std::string screenshot) {
                    std::abs(webkit_web_view_get_zoom_level(main_view(app)) - 1.25) < 1e-9,
                "zoom 125 %");
         (void)main.set_zoom(1.0);
+        expect(!main.start_dragging().has_value(), "no drag without a held button");
+        return true;
+      })
+      .then("a popup menu over the window", [app] {
+        auto plain = platform::make_menu_item(app, "popup-plain", "Kopieren", true);
+        auto check = platform::make_check_menu_item(app, "popup-check", "Zeilenumbruch", true, false);
+        auto menu = platform::make_menu(app, {*plain, *platform::make_separator(app), *check});
+        expect(runtime(app).popup_menu("main", *menu).has_value(), "popup accepted");
+        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(main_view(app)));
+        expect(menus != nullptr && gtk_widget_get_visible(GTK_WIDGET(g_list_last(menus)->data)),
+               "menu shown over the web view");
+        GList* items = gtk_container_get_children(GTK_CONTAINER(g_list_last(menus)->data));
+        expect(g_list_length(items) == 3, "three entries");
+        gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 0)));
+        gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 2)));
+        g_list_free(items);
+        expect(g_menu_events["popup-plain"] == 1 && g_menu_events["popup-check"] == 1,
+               "each activation reached the menu listener once");
+        expect(check->is_checked().value_or(false), "the check item follows its mark");
+        gtk_menu_popdown(GTK_MENU(g_list_last(menus)->data));
         return true;
       })
       .then("first paint", [] {
@@ -196,10 +218,26 @@ constexpr const char* kFramePage = R"(<!doctype html><script>
 })();
 </script>)";
 
+// The granted origin's fixed port can stay blocked for a while by the connections of the test that
+// ran before (TIME-WAIT): try again for up to a minute.
+bool bind_granted_port(httplib::Server& server) {
+  // SO_REUSEADDR (not only SO_REUSEPORT, the library's default) so that the connections this server
+  // leaves in TIME-WAIT do not block the next test's server on the same port.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
+  for (int attempt = 0; attempt < 240; ++attempt) {
+    if (server.bind_to_port("127.0.0.1", 47615)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return false;
+}
+
 void iframe_scenario(platform::App& app) {
   static httplib::Server top, frame;
   int frame_port = frame.bind_to_any_port("127.0.0.1");
-  if (frame_port <= 0 || !top.bind_to_port("127.0.0.1", 47615)) fail("cannot listen on the loopback ports");
+  if (frame_port <= 0 || !bind_granted_port(top)) fail("cannot listen on the loopback ports");
   std::string top_page = kTopPage;
   top_page.replace(top_page.find("FRAME_PORT"), 10, std::to_string(frame_port));
   top.Get("/app", [top_page](const httplib::Request&, httplib::Response& res) { res.set_content(top_page, "text/html"); });
@@ -264,6 +302,80 @@ void iframe_scenario(platform::App& app) {
   steps->start(60, [app] { (void)app.exit(0); });
 }
 
+// ---- drag: a real press on a drag region of an admitted page moves the window
+
+void drag_scenario(platform::App& app) {
+  static httplib::Server server;
+  if (!bind_granted_port(server)) fail("cannot listen on 127.0.0.1:47615");
+  server.Get("/app", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<!doctype html><body style='margin:0'>"
+                    "<div data-desktop-drag-region style='height:40px;background:#ccc'></div>"
+                    "<div id=content data-desktop-drag-region=no style='height:200px'></div></body>",
+                    "text/html");
+  });
+  std::thread([] { server.listen_after_bind(); }).detach();
+  auto built = platform::WindowBuilder(app, "main", *platform::Url::parse("http://127.0.0.1:47615/app"))
+                   .inner_size(800, 600)
+                   .center()
+                   .decorations(false)
+                   .build();
+  if (!built) fail("window: " + built.error().message);
+
+  struct Pos {
+    int x = 0, y = 0;
+  };
+  auto* start = new Pos;
+  auto origin = [app] {
+    Pos p;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(main_gtk_window(app))), &p.x, &p.y);
+    return p;
+  };
+  auto wait = [](int polls) {
+    auto n = std::make_shared<int>(0);
+    return [n, polls] { return ++*n > polls; };
+  };
+  auto* steps = new Steps;
+  steps->then("page loaded", [app] { return loaded(main_view(app), "http://127.0.0.1:47615/app"); })
+      .then("settled", wait(10))
+      .then("press outside the drag region", [=] {
+        *start = origin();
+        scenario::pointer_move(start->x + 100, start->y + 100);
+        scenario::pointer_button(true);
+        scenario::pointer_move(start->x + 150, start->y + 130);
+        scenario::pointer_button(false);
+        return true;
+      })
+      .then("settled", wait(15))
+      .then("the window stayed", [=] {
+        Pos p = origin();
+        expect(p.x == start->x && p.y == start->y, "no drag from page content");
+        return true;
+      })
+      .then("press on the drag region", [=] {
+        scenario::pointer_move(start->x + 100, start->y + 10);
+        scenario::pointer_button(true);
+        return true;
+      })
+      .then("the drag starts", wait(15))
+      .then("move and release", [=] {
+        for (int i = 1; i <= 10; ++i) scenario::pointer_move(start->x + 100 + 20 * i, start->y + 10 + 10 * i);
+        scenario::pointer_button(false);
+        return true;
+      })
+      .then("the window followed the pointer", [=] {
+        Pos p = origin();
+        if (p.x == start->x && p.y == start->y) return false;
+        expect(std::abs(p.x - (start->x + 200)) <= 2 && std::abs(p.y - (start->y + 100)) <= 2,
+               "moved from " + std::to_string(start->x) + "," + std::to_string(start->y) + " to " +
+                   std::to_string(p.x) + "," + std::to_string(p.y));
+        return true;
+      });
+  // Closing the last window ends the loop with 0; otherwise the deadline fails the run.
+  steps->start(60, [app] {
+    expect(platform::Window(app, "main").close().has_value(), "close accepted");
+  });
+}
+
 // ---- hooks: navigation, new-window requests and downloads of an admitted page
 
 struct HookLog {
@@ -285,7 +397,7 @@ std::string read_text(const std::filesystem::path& path) {
 
 void hooks_scenario(platform::App& app) {
   static httplib::Server server;
-  if (!server.bind_to_port("127.0.0.1", 47615)) fail("cannot listen on 127.0.0.1:47615");
+  if (!bind_granted_port(server)) fail("cannot listen on 127.0.0.1:47615");
   server.Get("/app", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<!doctype html><a id=out href='https://elsewhere.invalid/x' target='_blank'>out</a>", "text/html");
   });
@@ -374,12 +486,25 @@ void restart_scenario(platform::App& app, const std::string& marker) {
   (void)app.exit(0);
 }
 
+// ---- tray without a session bus: the item keeps its state and nothing fails
+
+void tray_without_bus_scenario(platform::App& app) {
+  auto item = platform::make_menu_item(app, "open", "Öffnen", true);
+  auto menu = item ? platform::make_menu(app, {*item}) : platform::Result<platform::Menu>(platform::fail("item"));
+  if (!menu) fail("menu");
+  auto tray = platform::TrayIconBuilder("main-tray").tooltip("Velvaro").menu(*menu).build(app);
+  expect(tray.has_value(), "tray built without a bus");
+  expect(tray->set_tooltip(std::string("Velvaro – 1 ungelesen")).has_value(), "tooltip set");
+  expect(tray->set_icon(app.context().default_window_icon->to_image()).has_value(), "icon set");
+  expect(item->set_text("Anzeigen").has_value(), "item text set");
+  (void)app.exit(0);
+}
+
 // ---- tray: a test peer acting as the tray host
 
 struct Host {
   GDBusConnection* bus = nullptr;
   std::string item;  // the service the item registered with
-  std::map<std::string, int> menu_events;
   int left_releases = 0;
   int other_tray_events = 0;
 };
@@ -522,8 +647,8 @@ void tray_scenario(platform::App& app) {
       .then("each click reached the menu listener once", [app] {
         static int polls = 0;
         if (++polls < 10) return false;
-        expect(g_host.menu_events["open"] == 1, "open once");
-        expect(g_host.menu_events["autostart"] == 1, "autostart once");
+        expect(g_menu_events["open"] == 1, "open once");
+        expect(g_menu_events["autostart"] == 1, "autostart once");
         return true;
       })
       .then("the check mark follows the click", scenario::off_thread([menu_path, ids] {
@@ -541,6 +666,45 @@ void tray_scenario(platform::App& app) {
         if (g_host.left_releases == 0) return false;
         expect(g_host.left_releases == 1 && g_host.other_tray_events == 0, "one left release");
         return true;
+      })
+      .then("items changed from another thread reach the host",
+            scenario::off_thread([menu_path, ids, item = *open, check = *autostart] {
+              (void)item.set_text("Anzeigen");
+              (void)item.set_enabled(false);
+              (void)check.set_checked(false);
+              auto property = [&](const char* label, const char* name) {
+                GVariant* r = call(g_host.item, *menu_path, "com.canonical.dbusmenu", "GetProperty",
+                                   g_variant_new("(is)", (*ids)[label], name));
+                GVariant* v = nullptr;
+                g_variant_get(r, "(v)", &v);
+                g_variant_unref(r);
+                return v;
+              };
+              for (int i = 0; i < 100; ++i) {
+                GVariant* text = property("Öffnen", "label");
+                GVariant* enabled = property("Öffnen", "enabled");
+                GVariant* toggle = property("Automatisch starten", "toggle-state");
+                bool done = std::string(g_variant_get_string(text, nullptr)) == "Anzeigen" &&
+                            !g_variant_get_boolean(enabled) && g_variant_get_int32(toggle) == 0;
+                g_variant_unref(text);
+                g_variant_unref(enabled);
+                g_variant_unref(toggle);
+                if (done) {
+                  expect(true, "text, enabled state and check mark updated");
+                  // A disabled item's click is not an activation.
+                  g_variant_unref(call(g_host.item, *menu_path, "com.canonical.dbusmenu", "Event",
+                                       g_variant_new("(isvu)", (*ids)["Öffnen"], "clicked", g_variant_new_int32(0), 0u)));
+                  return;
+                }
+                g_usleep(20000);
+              }
+              fail("menu item updates did not reach the host");
+            }))
+      .then("the disabled item stays silent", [] {
+        static int polls = 0;
+        if (++polls < 10) return false;
+        expect(g_menu_events["open"] == 1, "no activation of a disabled item");
+        return true;
       });
   steps->start(30, [app] { (void)app.exit(0); });
 }
@@ -554,7 +718,7 @@ int main(int argc, char** argv) {
 
   platform::Builder builder;
   builder.set_dispatcher(dispatch);
-  builder.on_menu_event([](const platform::App&, const platform::MenuEvent& e) { ++g_host.menu_events[e.id]; });
+  builder.on_menu_event([](const platform::App&, const platform::MenuEvent& e) { ++g_menu_events[e.id]; });
   builder.setup([which, screenshot](platform::App& app) -> platform::Status {
     if (which == "window")
       window_scenario(app, screenshot);
@@ -562,8 +726,12 @@ int main(int argc, char** argv) {
       iframe_scenario(app);
     else if (which == "restart")
       restart_scenario(app, screenshot);
+    else if (which == "drag")
+      drag_scenario(app);
     else if (which == "hooks")
       hooks_scenario(app);
+    else if (which == "tray-without-bus")
+      tray_without_bus_scenario(app);
     else if (which == "tray")
       tray_scenario(app);
     else

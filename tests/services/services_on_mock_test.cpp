@@ -241,6 +241,7 @@ TEST(WindowStateService, AWindowClosedBeforeTheEndKeepsTheStateItHadWhenClosing)
     auto& rt = platform_mock::runtime(*app);
     auto* w = rt.window_mut("main");
     w->x = 5, w->y = 6, w->width = 1111, w->height = 777;
+    w->visible = false;  // a window on its way out may be hidden already
     // What the framework reports while the window still exists, just before it goes.
     app->service<WindowStateService>()->on_window_closing(*app, *window);
     rt.user_close_window("main");  // the last window: the loop ends regularly

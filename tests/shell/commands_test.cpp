@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands.h"
+#include "notifications.h"
 #include "defaults.h"
 #include "platform/command.h"
 #include "shell_app.h"
@@ -215,6 +217,21 @@ TEST(PageCommands, MissingWindowOrTray) {
   run("desktop_set_badge", {{"count", 4}});
   EXPECT_TRUE(shell.rt().find("set_overlay_icon", "main"));
   EXPECT_FALSE(shell.rt().find("set_tray_tooltip"));
+}
+
+// Each call is its own notification with the sound "Default", from any thread; the body only when given.
+TEST(Notifications, EachCallShowsItsOwnFromAnyThread) {
+  ShellApp shell;
+  velvaro::show_notification(shell.app(), "", std::nullopt);
+  velvaro::show_notification(shell.app(), "Titel", std::string());
+  std::thread([&] { velvaro::show_notification(shell.app(), "Titel", std::string("Text")); }).join();
+  const auto shown = shell.mock<platform_mock::MockNotifications>().shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].title, "");
+  EXPECT_EQ(shown[0].body, std::nullopt);
+  EXPECT_EQ(shown[1].body, std::optional<std::string>(""));
+  EXPECT_EQ(shown[2].body, std::optional<std::string>("Text"));
+  for (const auto& n : shown) EXPECT_EQ(n.sound, std::optional<std::string>("Default"));
 }
 
 }  // namespace

@@ -6,11 +6,44 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "defaults.h"
 #include "generated_context.h"
+#include "shell_app.h"
 #include "startup.h"
 
 namespace velvaro {
 namespace {
+
+TEST(RegisterApp, TheSevenServicesWithTheirSettings) {
+  testing::ShellApp shell;
+  auto& window_state = shell.mock<platform_mock::MockWindowState>();
+  EXPECT_EQ(window_state.flags, 63u);
+  EXPECT_EQ(window_state.filename, ".window-state.json");
+  auto& autostart = shell.mock<platform_mock::MockAutostart>();
+  EXPECT_TRUE(autostart.args.empty());
+  EXPECT_EQ(autostart.app_name, std::nullopt);
+  EXPECT_EQ(shell.mock<platform_mock::MockSingleInstance>().initialized, 1);
+  EXPECT_EQ(shell.mock<platform_mock::MockNotifications>().initialized, 1);
+  EXPECT_EQ(shell.mock<platform_mock::MockOpener>().initialized, 1);
+  EXPECT_EQ(shell.mock<platform_mock::MockUpdater>().initialized, 1);
+  EXPECT_EQ(shell.mock<platform_mock::MockDeepLink>().initialized, 1);
+  EXPECT_EQ(window_state.initialized, 1);
+  EXPECT_EQ(autostart.initialized, 1);
+  // Nothing exists before the ready event: the setup hook makes the window and the tray icon.
+  EXPECT_EQ(shell.rt().window("main"), nullptr);
+  EXPECT_EQ(shell.rt().tray("main-tray"), nullptr);
+}
+
+TEST(RegisterApp, PageCommandsAndMenuEventsReachTheShell) {
+  testing::ShellApp shell;
+  ASSERT_TRUE(shell.start());
+  auto answer = shell.rt().invoke("main", "desktop_focus_window", platform::Json::object(),
+                                  platform_mock::remote(std::string(DEFAULT_SERVER_URL) + "/app"));
+  EXPECT_TRUE(answer->ok()) << answer->error();
+  shell.rt().clear_operations();
+  shell.rt().activate_menu_item("menu-open");
+  EXPECT_TRUE(shell.rt().find("set_focus", "main"));
+}
 
 TEST(AssembleContext, ReturnsTheContextBuiltOnItsOwnThread) {
   const pthread_t caller = pthread_self();

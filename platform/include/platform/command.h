@@ -18,7 +18,8 @@ namespace platform {
 class App;
 
 // Answers a page's promise exactly once; later answers are ignored. A responder destroyed without an
-// answer rejects with "the command handler dropped the call".
+// answer rejects with "the command handler dropped the call". Copies share the one answer; a handler
+// may keep a copy and answer later, from any thread (the runtime carries the answer to the page).
 class Responder {
  public:
   using Sink = std::function<void(bool ok, Json value)>;

@@ -18,9 +18,9 @@ bool any_matches(const std::vector<WildcardPattern>& patterns, const std::string
 }  // namespace
 
 std::optional<std::vector<const CommandGrant*>> AccessTable::check(const std::string& command,
-                                                                    const std::string& window_label,
-                                                                    const std::string& webview_label,
-                                                                    const CallerOrigin& origin) const {
+                                                                   const std::string& window_label,
+                                                                   const std::string& webview_label,
+                                                                   const CallerOrigin& origin) const {
   if (denied.contains(command)) return std::nullopt;
   auto it = allowed.find(command);
   if (it == allowed.end()) return std::nullopt;

@@ -1,16 +1,24 @@
 // The application handle.
 #include "platform/app.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app_shared.h"
 
 namespace platform {
 
-const AppContext& App::context() const { return shared_->context; }
-const ProductInfo& App::package_info() const { return shared_->context.product_info; }
+const AppContext& App::context() const {
+  return shared_->context;
+}
+const ProductInfo& App::package_info() const {
+  return shared_->context.product_info;
+}
 
 std::optional<Window> App::get_window(std::string_view label) const {
   // From other threads the handle is given optimistically; its operations are posted and checked there.
-  if (shared_->backend->on_main_thread() && !shared_->backend->has_window(std::string(label))) return std::nullopt;
+  if (shared_->backend->on_main_thread() && !shared_->backend->has_window(std::string(label)))
+    return std::nullopt;
   return Window(*this, std::string(label));
 }
 
@@ -30,7 +38,9 @@ std::shared_ptr<void> App::find_state(std::type_index type) const {
   return it == shared_->states.end() ? nullptr : it->second;
 }
 
-Service* App::find_service(std::type_index type) const { return shared_->find_service(type); }
+Service* App::find_service(std::type_index type) const {
+  return shared_->find_service(type);
+}
 
 void App::state_missing(const char* type_name) const {
   fatal(std::string("state not managed for type ") + type_name +
@@ -91,8 +101,7 @@ void App::restart() const {
     end.message = "failed to restart app: " + spawned.error().message;
   if (shared_->end_process) shared_->end_process(end);
   if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
-  std::fflush(stderr);
-  std::exit(0);
+  detail::exit_now(0);
 }
 
 void App::run_on_main_thread(std::function<void()> work) const {
@@ -102,8 +111,14 @@ void App::run_on_main_thread(std::function<void()> work) const {
     shared_->backend->post(std::move(work));
 }
 
-bool App::on_main_thread() const { return shared_->backend->on_main_thread(); }
-AsyncRuntime& App::async() const { return shared_->backend->async(); }
-const std::vector<std::string>& App::args() const { return shared_->args; }
+bool App::on_main_thread() const {
+  return shared_->backend->on_main_thread();
+}
+AsyncRuntime& App::async() const {
+  return shared_->backend->async();
+}
+const std::vector<std::string>& App::args() const {
+  return shared_->args;
+}
 
 }  // namespace platform

@@ -94,6 +94,8 @@ void run_ready(const std::shared_ptr<AppShared>& shared);
 void end_regular(const std::shared_ptr<AppShared>& shared, int code);
 // The core's handler of everything the runtime reports.
 std::unique_ptr<RuntimeEvents> make_runtime_events(std::shared_ptr<AppShared> shared);
+// Ends the process with `code` after flushing standard streams (no static destructors).
+[[noreturn]] void exit_now(int code);
 // The setup-failure message for `error`.
 std::string setup_failure_message(const Error& error);
 

@@ -41,7 +41,8 @@ std::optional<bool> bool_arg(const Json& args, const char* key) {
 }
 
 std::string unsupported(std::string_view module, std::string_view operation) {
-  return "plugin:" + std::string(module) + "|" + std::string(operation) + " is not supported by this desktop framework";
+  return "plugin:" + std::string(module) + "|" + std::string(operation) +
+         " is not supported by this desktop framework";
 }
 
 void answer(Invoke& call, const Status& status) {
@@ -72,7 +73,8 @@ void handle_window(AppShared& shared, std::string_view op, Invoke& call) {
     call.responder.resolve((*g).*member);
   };
   if (op == "minimize") return answer(call, backend.minimize(label));
-  if (op == "toggle_maximize" || op == "internal_toggle_maximize") return answer(call, backend.toggle_maximize(label));
+  if (op == "toggle_maximize" || op == "internal_toggle_maximize")
+    return answer(call, backend.toggle_maximize(label));
   if (op == "close") return answer(call, backend.close(label));
   if (op == "start_dragging") return answer(call, backend.start_dragging(label));
   if (op == "inner_size") {
@@ -112,8 +114,8 @@ void handle_window(AppShared& shared, std::string_view op, Invoke& call) {
 bool valid_event_name(std::string_view name) {
   if (name.empty()) return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
-              c == ':' || c == '_';
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '/' || c == ':' || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -133,13 +135,15 @@ void handle_event(const std::shared_ptr<AppShared>& shared, std::string_view op,
     });
     return call.responder.resolve(nullptr);
   }
-  if (op != "listen" && op != "emit" && op != "emit_to") return call.responder.reject(unsupported("event", op));
+  if (op != "listen" && op != "emit" && op != "emit_to")
+    return call.responder.reject(unsupported("event", op));
   if (!event || !valid_event_name(*event))
     return call.responder.reject("invalid event name: only alphanumerics, '-', '/', ':' and '_' are allowed");
   if (op == "listen") {
     std::lock_guard lock(shared->listeners_mutex);
     auto id = shared->next_listener_id++;
-    shared->page_listeners.emplace(id, PageListener{*event, call.caller.window_label, id_arg(args, "handler").value_or(0)});
+    shared->page_listeners.emplace(
+        id, PageListener{*event, call.caller.window_label, id_arg(args, "handler").value_or(0)});
     return call.responder.resolve(id);
   }
   Json payload = args.contains("payload") ? args["payload"] : Json(nullptr);
@@ -147,8 +151,10 @@ void handle_event(const std::shared_ptr<AppShared>& shared, std::string_view op,
   // emit_to: only the target window's page listeners.
   std::string target;
   if (auto it = args.find("target"); it != args.end()) {
-    if (it->is_string()) target = it->get<std::string>();
-    else if (it->is_object()) target = text_arg(*it, "label").value_or("");
+    if (it->is_string())
+      target = it->get<std::string>();
+    else if (it->is_object())
+      target = text_arg(*it, "label").value_or("");
   }
   if (target.empty()) return call.responder.reject("plugin:event|emit_to needs a `target` window label");
   bool listening = false;
@@ -196,7 +202,8 @@ class PageMenus {
   // An item from its options object: {kind?, id?, text?, enabled?, checked?, item?}.
   Result<MenuEntry> make_entry(const Json& options, std::string kind) {
     App app(shared_);
-    if (kind.empty()) kind = text_arg(options, "kind").value_or(options.contains("checked") ? "CheckMenuItem" : "MenuItem");
+    if (kind.empty())
+      kind = text_arg(options, "kind").value_or(options.contains("checked") ? "CheckMenuItem" : "MenuItem");
     auto id = text_arg(options, "id").value_or("");
     if (id.empty()) id = "__page-item-" + std::to_string(shared_->next_resource_id);
     auto text = text_arg(options, "text").value_or("");
@@ -261,7 +268,8 @@ class PageMenus {
     if (op == "set_enabled") return answer(call_, item.set_enabled(bool_arg(args, "enabled").value_or(true)));
     if (const auto* check = std::get_if<CheckMenuItem>(e)) {
       if (op == "is_checked") return answer(call_, check->is_checked());
-      if (op == "set_checked") return answer(call_, check->set_checked(bool_arg(args, "checked").value_or(false)));
+      if (op == "set_checked")
+        return answer(call_, check->set_checked(bool_arg(args, "checked").value_or(false)));
     }
     call_.responder.reject(unsupported("menu", op));
   }
@@ -269,7 +277,8 @@ class PageMenus {
  private:
   void create(const Json& args) {
     auto kind = text_arg(args, "kind").value_or("");
-    const Json& options = args.contains("options") && args["options"].is_object() ? args["options"] : empty_object();
+    const Json& options =
+        args.contains("options") && args["options"].is_object() ? args["options"] : empty_object();
     if (kind == "Menu") {
       auto items = entries(options.contains("items") ? options["items"] : Json::array());
       if (!items) return call_.responder.reject(items.error().message);
@@ -329,7 +338,8 @@ class PageMenus {
     for (const auto& e : m->node()->entries) {
       std::optional<std::uint64_t> found;
       for (const auto& [r, res] : shared_->page_resources)
-        if (const auto* x = std::get_if<MenuEntry>(&res); x && item_of(*x).node() == item_of(e).node()) found = r;
+        if (const auto* x = std::get_if<MenuEntry>(&res); x && item_of(*x).node() == item_of(e).node())
+          found = r;
       auto r = found ? *found : add(e);
       out.push_back(Json::array({r, kind_of(e), item_of(e).id()}));
     }
@@ -341,8 +351,10 @@ class PageMenus {
     if (!m) return call_.responder.reject("menu resource " + std::to_string(rid) + " not found");
     auto label = call_.caller.window_label;
     if (auto it = args.find("window"); it != args.end()) {
-      if (it->is_string()) label = it->get<std::string>();
-      else if (it->is_object()) label = text_arg(*it, "label").value_or(label);
+      if (it->is_string())
+        label = it->get<std::string>();
+      else if (it->is_object())
+        label = text_arg(*it, "label").value_or(label);
     }
     answer(call_, shared_->backend->popup_menu(label, *m));
   }
@@ -360,6 +372,8 @@ void handle_app(AppShared& shared, std::string_view op, Invoke& call) {
   if (op == "identifier") return call.responder.resolve(config.identifier);
   if (op == "supports_multiple_windows") return call.responder.resolve(true);
   if (op == "bundle_type") return call.responder.resolve(nullptr);
+  // The desktop framework's own version (it ships with the program, so it shares its release number).
+  if (op == "framework_version") return call.responder.resolve("0.1.0");
   if (op == "register_listener" || op == "remove_listener") return call.responder.resolve(nullptr);
   call.responder.reject(unsupported("app", op));
 }
@@ -394,7 +408,8 @@ void handle_path(std::string_view op, Invoke& call) {
   };
   if (op == "join" || op == "resolve") {
     auto paths = path_list();
-    if (!paths) return call.responder.reject("plugin:path|" + std::string(op) + " needs `paths`, a list of texts");
+    if (!paths)
+      return call.responder.reject("plugin:path|" + std::string(op) + " needs `paths`, a list of texts");
     std::filesystem::path joined;
     for (const auto& p : *paths) joined /= p;  // an absolute part starts over, as resolve wants
     if (op == "resolve" && !joined.is_absolute()) {
@@ -409,7 +424,8 @@ void handle_path(std::string_view op, Invoke& call) {
   if (op == "is_absolute") return call.responder.resolve(!path->empty() && path->front() == '/');
   if (op == "basename") {
     auto base = basename_of(*path);
-    if (auto ext = text_arg(args, "ext"); ext && !ext->empty() && base.size() > ext->size() && base.ends_with(*ext))
+    if (auto ext = text_arg(args, "ext");
+        ext && !ext->empty() && base.size() > ext->size() && base.ends_with(*ext))
       base.resize(base.size() - ext->size());
     return call.responder.resolve(base);
   }
@@ -433,15 +449,15 @@ void handle_path(std::string_view op, Invoke& call) {
 }  // namespace
 
 bool is_core_module(std::string_view module) {
-  static constexpr std::array<std::string_view, 9> kModules = {"window", "event", "menu",  "app",      "path",
-                                                               "tray",   "webview", "image", "resources"};
+  static constexpr std::array<std::string_view, 9> kModules = {
+      "window", "event", "menu", "app", "path", "tray", "webview", "image", "resources"};
   for (auto m : kModules)
     if (m == module) return true;
   return false;
 }
 
-void handle_core_command(const std::shared_ptr<AppShared>& shared, std::string_view module, std::string_view operation,
-                         Invoke& call) {
+void handle_core_command(const std::shared_ptr<AppShared>& shared, std::string_view module,
+                         std::string_view operation, Invoke& call) {
   if (module == "window") return handle_window(*shared, operation, call);
   if (module == "event") return handle_event(shared, operation, call);
   if (module == "menu") return PageMenus(shared, call).handle(operation);

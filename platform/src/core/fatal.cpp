@@ -23,10 +23,18 @@ void write_line(std::string_view message) {
 }
 }  // namespace
 
-bool in_async_task() { return tl_in_task; }
-TaskScope::TaskScope() : previous_(tl_in_task) { tl_in_task = true; }
-TaskScope::~TaskScope() { tl_in_task = previous_; }
-void set_fatal_cleanup(void (*cleanup)()) { g_fatal_cleanup = cleanup; }
+bool in_async_task() {
+  return tl_in_task;
+}
+TaskScope::TaskScope() : previous_(tl_in_task) {
+  tl_in_task = true;
+}
+TaskScope::~TaskScope() {
+  tl_in_task = previous_;
+}
+void set_fatal_cleanup(void (*cleanup)()) {
+  g_fatal_cleanup = cleanup;
+}
 
 void report_task_failure(std::exception_ptr error) noexcept {
   try {

@@ -7,7 +7,15 @@
 namespace platform {
 namespace detail {
 
-std::string setup_failure_message(const Error& error) { return "error while running setup hook: " + error.message; }
+void exit_now(int code) {
+  // Worker threads of the async runtime may still run: no static destructors under their feet.
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+std::string setup_failure_message(const Error& error) {
+  return "error while running setup hook: " + error.message;
+}
 
 void run_ready(const std::shared_ptr<AppShared>& shared) {
   if (shared->ready.exchange(true)) return;
@@ -21,9 +29,8 @@ void run_ready(const std::shared_ptr<AppShared>& shared) {
     return;
   }
   std::fprintf(stderr, "%s\n", end.message.c_str());
-  std::fflush(stderr);
   for (auto& entry : shared->services) entry.second->cleanup();
-  std::_Exit(101);
+  exit_now(101);
 }
 
 void end_regular(const std::shared_ptr<AppShared>& shared, int code) {
@@ -35,9 +42,7 @@ void end_regular(const std::shared_ptr<AppShared>& shared, int code) {
     shared->end_process(end);
     return;
   }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::exit(code);
+  exit_now(code);
 }
 
 }  // namespace detail
@@ -48,7 +53,7 @@ void run(App app) {
   int code = shared->backend->run(*events, [shared] { detail::run_ready(shared); });
   detail::end_regular(shared, code);
   // Only a mock that records ends returns here; the process still must not go on.
-  std::exit(code);
+  detail::exit_now(code);
 }
 
 }  // namespace platform

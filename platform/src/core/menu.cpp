@@ -40,7 +40,9 @@ std::shared_ptr<MenuItem::Node> make_node(const App& app, MenuItem::Node::Kind k
 
 }  // namespace
 
-const std::string& MenuItem::id() const { return node_->id; }
+const std::string& MenuItem::id() const {
+  return node_->id;
+}
 
 Status MenuItem::set_text(std::string text) const {
   {
@@ -84,7 +86,9 @@ Result<bool> CheckMenuItem::is_checked() const {
   return node_->checked;
 }
 
-const std::vector<MenuEntry>& Menu::items() const { return node_->entries; }
+const std::vector<MenuEntry>& Menu::items() const {
+  return node_->entries;
+}
 
 Result<MenuItem> make_menu_item(const App& app, std::string id, std::string text, bool enabled,
                                 std::optional<std::string> accelerator) {
@@ -96,8 +100,8 @@ Result<MenuItem> make_menu_item(const App& app, std::string id, std::string text
 Result<CheckMenuItem> make_check_menu_item(const App& app, std::string id, std::string text, bool enabled,
                                            bool checked, std::optional<std::string> accelerator) {
   if (id.empty()) return fail("a menu item needs an id");
-  return CheckMenuItem(make_node(app, MenuItem::Node::Kind::Check, std::move(id), std::move(text), enabled, checked,
-                                 std::move(accelerator)));
+  return CheckMenuItem(make_node(app, MenuItem::Node::Kind::Check, std::move(id), std::move(text), enabled,
+                                 checked, std::move(accelerator)));
 }
 
 Result<Separator> make_separator(const App& app) {
@@ -130,7 +134,8 @@ Status TrayIcon::set_tooltip(std::optional<std::string> tooltip) const {
     std::lock_guard lock(app_->tray_mutex);
     app_->tray_tooltips[id_] = tooltip;
   }
-  return tray_on_main(app_, [id = id_, tooltip](detail::RuntimeBackend& b) { return b.set_tray_tooltip(id, tooltip); });
+  return tray_on_main(
+      app_, [id = id_, tooltip](detail::RuntimeBackend& b) { return b.set_tray_tooltip(id, tooltip); });
 }
 Status TrayIcon::set_icon(std::optional<Image> icon) const {
   return tray_on_main(app_, [id = id_, icon = std::move(icon)](detail::RuntimeBackend& b) {
@@ -149,7 +154,9 @@ Result<std::optional<std::string>> TrayIcon::tooltip() const {
   return it->second;
 }
 
-TrayIconBuilder::TrayIconBuilder(std::string id) { options_.id = std::move(id); }
+TrayIconBuilder::TrayIconBuilder(std::string id) {
+  options_.id = std::move(id);
+}
 TrayIconBuilder& TrayIconBuilder::tooltip(std::string text) {
   options_.tooltip = std::move(text);
   return *this;
@@ -175,7 +182,8 @@ Result<TrayIcon> TrayIconBuilder::build(const App& app) {
   auto& shared = app.shared();
   if (!shared->backend->on_main_thread()) return fail("tray icons can only be created on the main thread");
   if (options_.id.empty()) return fail("a tray icon needs an id");
-  if (shared->backend->has_tray(options_.id)) return fail("a tray icon with the id `" + options_.id + "` already exists");
+  if (shared->backend->has_tray(options_.id))
+    return fail("a tray icon with the id `" + options_.id + "` already exists");
   if (auto s = shared->backend->create_tray(options_); !s) return std::unexpected(s.error());
   if (options_.listener) shared->tray_listeners[options_.id] = options_.listener;
   {

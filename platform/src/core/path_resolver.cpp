@@ -16,7 +16,9 @@ std::optional<std::filesystem::path> env_path(const char* name) {
   return p;
 }
 
-std::optional<std::filesystem::path> home() { return env_path("HOME"); }
+std::optional<std::filesystem::path> home() {
+  return env_path("HOME");
+}
 
 std::optional<std::filesystem::path> config_home() {
   if (auto p = env_path("XDG_CONFIG_HOME")) return p;
@@ -53,7 +55,8 @@ std::optional<std::filesystem::path> user_dirs_download() {
 
 Result<std::filesystem::path> PathResolver::app_config_dir() const {
   auto base = config_home();
-  if (!base) return fail("unable to resolve the configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
+  if (!base)
+    return fail("unable to resolve the configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
   return *base / app_->context.config.identifier;
 }
 

@@ -22,9 +22,17 @@ struct Responder::State {
   }
 };
 
-Responder::Responder(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
-void Responder::resolve(Json value) const { state_->answer(true, std::move(value)); }
-void Responder::reject(Json value) const { state_->answer(false, std::move(value)); }
-bool Responder::answered() const { return state_->answered; }
+Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
+  state_->sink = std::move(sink);
+}
+void Responder::resolve(Json value) const {
+  state_->answer(true, std::move(value));
+}
+void Responder::reject(Json value) const {
+  state_->answer(false, std::move(value));
+}
+bool Responder::answered() const {
+  return state_->answered;
+}
 
 }  // namespace platform

@@ -45,6 +45,7 @@ class RuntimeEvents {
   virtual void on_tray_event(const TrayIconEvent& event) = 0;
   // The native window is gone (closed by the user, by close(), or destroyed).
   virtual void on_window_destroyed(const std::string& label) = 0;
+  virtual void on_window_closing(const std::string& label) { (void)label; }
 };
 
 struct WindowGeometry {

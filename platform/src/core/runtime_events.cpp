@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
 
-std::string not_found(std::string_view command) { return "Command " + std::string(command) + " not found"; }
+std::string not_found(std::string_view command) {
+  return "Command " + std::string(command) + " not found";
+}
 
 // Which calls the access table decides: framework modules always; the program's own commands from
 // remote pages, and from local pages too once the program ships its own manifest.
@@ -36,7 +38,8 @@ void dispatch(const std::shared_ptr<AppShared>& shared, Invoke& call) {
       handle_core_command(shared, module, operation, call);
       return;
     }
-    if (auto* service = shared->find_service_by_name(module); service && service->handle_command(app, call)) return;
+    if (auto* service = shared->find_service_by_name(module); service && service->handle_command(app, call))
+      return;
     call.responder.reject(not_found(name));
     return;
   }
@@ -91,11 +94,19 @@ class CoreEvents final : public RuntimeEvents {
     });
   }
 
+  void on_window_closing(const std::string& label) override {
+    auto shared = shared_.lock();
+    if (!shared) return;
+    App app(shared);
+    for (auto& entry : shared->services) entry.second->on_window_closing(app, Window(app, label));
+  }
+
   void on_window_destroyed(const std::string& label) override {
     auto shared = shared_.lock();
     if (!shared) return;
     std::lock_guard lock(shared->listeners_mutex);
-    std::erase_if(shared->page_listeners, [&](const auto& entry) { return entry.second.window_label == label; });
+    std::erase_if(shared->page_listeners,
+                  [&](const auto& entry) { return entry.second.window_label == label; });
   }
 
  private:

@@ -28,14 +28,16 @@ Result<std::uint64_t> parse_number(std::string_view s, std::string_view text) {
   return v;
 }
 
-Result<std::vector<std::string>> parse_identifiers(std::string_view s, std::string_view text, bool numeric_rules) {
+Result<std::vector<std::string>> parse_identifiers(std::string_view s, std::string_view text,
+                                                   bool numeric_rules) {
   std::vector<std::string> out;
   while (true) {
     auto dot = s.find('.');
     auto id = s.substr(0, dot);
     if (id.empty()) return fail("invalid version \"" + std::string(text) + "\": empty identifier");
     for (char c : id)
-      if (!is_identifier_char(c)) return fail("invalid version \"" + std::string(text) + "\": invalid character");
+      if (!is_identifier_char(c))
+        return fail("invalid version \"" + std::string(text) + "\": invalid character");
     if (numeric_rules && is_digits(id) && id.size() > 1 && id[0] == '0')
       return fail("invalid version \"" + std::string(text) + "\": leading zero in a pre-release number");
     out.emplace_back(id);
@@ -108,7 +110,8 @@ std::strong_ordering compare_precedence(const Version& a, const Version& b) {
 }
 
 bool operator==(const Version& a, const Version& b) {
-  return a.major == b.major && a.minor == b.minor && a.patch == b.patch && a.pre == b.pre && a.build == b.build;
+  return a.major == b.major && a.minor == b.minor && a.patch == b.patch && a.pre == b.pre &&
+         a.build == b.build;
 }
 
 }  // namespace platform

@@ -19,7 +19,8 @@ class ThreadPoolRuntime final : public AsyncRuntime {
  public:
   ThreadPoolRuntime(unsigned workers, unsigned blocking_threads) {
     for (unsigned i = 0; i < std::max(1u, workers); ++i) threads_.emplace_back([this] { worker_loop(); });
-    for (unsigned i = 0; i < std::max(1u, blocking_threads); ++i) threads_.emplace_back([this] { blocking_loop(); });
+    for (unsigned i = 0; i < std::max(1u, blocking_threads); ++i)
+      threads_.emplace_back([this] { blocking_loop(); });
     threads_.emplace_back([this] { timer_loop(); });
   }
 

@@ -44,7 +44,8 @@ Status Window::start_dragging() const {
   return on_main(app_, [l = label_](detail::RuntimeBackend& b) { return b.start_dragging(l); });
 }
 Status Window::request_user_attention(std::optional<AttentionKind> kind) const {
-  return on_main(app_, [l = label_, kind](detail::RuntimeBackend& b) { return b.request_user_attention(l, kind); });
+  return on_main(app_,
+                 [l = label_, kind](detail::RuntimeBackend& b) { return b.request_user_attention(l, kind); });
 }
 Status Window::set_overlay_icon(std::optional<Image> icon) const {
   return on_main(app_, [l = label_, icon = std::move(icon)](detail::RuntimeBackend& b) {
@@ -52,7 +53,9 @@ Status Window::set_overlay_icon(std::optional<Image> icon) const {
   });
 }
 Status Window::eval(std::string script) const {
-  return on_main(app_, [l = label_, script = std::move(script)](detail::RuntimeBackend& b) { return b.eval(l, script); });
+  return on_main(app_, [l = label_, script = std::move(script)](detail::RuntimeBackend& b) {
+    return b.eval(l, script);
+  });
 }
 Status Window::set_zoom(double factor) const {
   if (!(factor > 0)) return fail("invalid zoom factor");
@@ -134,7 +137,8 @@ Result<Window> WindowBuilder::build() {
   auto& backend = *app_->backend;
   if (!backend.on_main_thread()) return fail("windows can only be created on the main thread");
   if (options_.label.empty()) return fail("a window needs a label");
-  if (backend.has_window(options_.label)) return fail("a window with the label `" + options_.label + "` already exists");
+  if (backend.has_window(options_.label))
+    return fail("a window with the label `" + options_.label + "` already exists");
   if (auto s = backend.create_window(options_); !s) return std::unexpected(s.error());
   App app(app_);
   Window window(app, options_.label);

@@ -59,6 +59,8 @@ class WindowStateServiceImpl final : public WindowStateService {
   void on_window_closing(const App& app, const Window& window) override {
     std::lock_guard lock(mutex_);
     remember(app, window.label());
+    // A window on its way out may already be hidden; closing it is no wish to start it hidden.
+    if (auto it = saved_.find(window.label()); it != saved_.end()) it->second.visible = true;
   }
 
   void on_exit(const App&) override { (void)save_window_state(); }

@@ -62,7 +62,7 @@ class Server(http.server.ThreadingHTTPServer):
 
 class Session:
     def __init__(self, exe, tool):
-        self.exe, self.tool = exe, tool
+        self.exe, self.tool = os.path.abspath(exe), os.path.abspath(tool)  # the program runs elsewhere
         self.root = tempfile.mkdtemp(prefix="velvaro-e2e-")
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         for name, sub in [("HOME", ""), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
@@ -174,9 +174,12 @@ def closing_the_window_ends_with_0_and_the_state_comes_back(s):
     expect_exit(second, 0, 20, "closing the restored window")
 
 
-def tray_quit_ends_with_0(s):
+def tray_quit_ends_with_0_and_the_state_comes_back(s):
     process = s.start()
-    s.window()
+    window = s.window()
+    wanted = (60, 40, 1000, 680)
+    s.x11("move-resize", window, *wanted)
+    poll(lambda: s.geometry(window) == wanted, 10, "the window at %s (is %s)" % (wanted, s.geometry(window)))
     item = "org.kde.StatusNotifierItem-%d-1" % process.pid
     poll(lambda: "true" in (s.gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
                                     "--method", "org.freedesktop.DBus.NameHasOwner", item) or ""),
@@ -198,6 +201,10 @@ def tray_quit_ends_with_0(s):
     expect_exit(process, 0, 20, "'Velvaro beenden'")
     expect(os.path.isfile(s.window_state_file), "no window-state file after 'Velvaro beenden'")
 
+    s.start()
+    window = s.window()
+    poll(lambda: s.geometry(window) == wanted, 10, "the restored window at %s (is %s)" % (wanted, s.geometry(window)))
+
 
 def a_failed_build_ends_with_101(s):
     # The per-user runtime folder is a file: the single-instance service cannot initialize.
@@ -213,7 +220,8 @@ def a_failed_build_ends_with_101(s):
 
 SCENARIOS = {f.__name__: f for f in [start_page_reaches_the_workspace, second_start_hands_over_and_exits_0,
                                       closing_the_window_ends_with_0_and_the_state_comes_back,
-                                      tray_quit_ends_with_0, a_failed_build_ends_with_101]}
+                                      tray_quit_ends_with_0_and_the_state_comes_back,
+                                      a_failed_build_ends_with_101]}
 
 
 def main():

@@ -48,9 +48,22 @@ void PopupMenu::item_changed(const MenuItem::Node& node) {
   applying_ = false;
 }
 
-void PopupMenu::popup(GtkWidget* over) {
+bool PopupMenu::popup(GtkWidget* over) {
+  GdkWindow* window = gtk_widget_get_window(over);
+  if (!window) return false;
   gtk_menu_attach_to_widget(menu_.get(), over, nullptr);
-  gtk_menu_popup_at_pointer(menu_.get(), nullptr);
+  if (GdkEvent* current = gtk_get_current_event()) {
+    gtk_menu_popup_at_pointer(menu_.get(), current);
+    gdk_event_free(current);
+    return true;
+  }
+  // Page calls arrive without an input event of their own: open where the pointer is.
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(over));
+  int x = 0, y = 0;
+  gdk_window_get_device_position(window, gdk_seat_get_pointer(seat), &x, &y, nullptr);
+  GdkRectangle at{x, y, 1, 1};
+  gtk_menu_popup_at_rect(menu_.get(), window, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  return true;
 }
 
 void PopupMenu::on_activate(GtkMenuItem* item, gpointer data) {

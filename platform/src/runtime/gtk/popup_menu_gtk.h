@@ -19,7 +19,8 @@ class PopupMenu {
   PopupMenu(const PopupMenu&) = delete;
   PopupMenu& operator=(const PopupMenu&) = delete;
 
-  void popup(GtkWidget* over);
+  // False when the widget is not on screen.
+  bool popup(GtkWidget* over);
   void item_changed(const MenuItem::Node& node);
 
  private:

@@ -289,7 +289,7 @@ Status GtkRuntime::popup_menu(const std::string& window_label, const Menu& menu)
   // A menu still open is replaced; it is dropped outside any of its own callbacks.
   if (popup_) post([old = std::shared_ptr<PopupMenu>(std::move(popup_))] {});
   popup_ = std::make_unique<PopupMenu>(menu, [this](const std::string& id) { menu_activated(id); });
-  popup_->popup((*w)->page().widget());
+  if (!popup_->popup((*w)->page().widget())) return fail("window `" + window_label + "` is not on screen");
   return {};
 }
 

@@ -71,6 +71,7 @@ class GtkRuntime final : public detail::RuntimeBackend, public WindowHost {
   // WindowHost
   detail::RuntimeEvents* events() override { return events_; }
   void window_gone(const std::string& label) override;
+  void window_closing(const std::string& label) override { if (events_) events_->on_window_closing(label); }
   std::optional<Window> window_handle(const std::string& label) override;
   const std::vector<std::string_view>& page_scripts() const override { return page_scripts_; }
 

@@ -31,6 +31,15 @@ NativeWindow::NativeWindow(WindowHost& host, WebKitWebContext* context, const Wi
 
   g_signal_connect(win, "window-state-event", G_CALLBACK(on_window_state), this);
   g_signal_connect(win, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(win, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+    // Reported while the window still answers queries, so its last geometry can be kept.
+    auto* self = static_cast<NativeWindow*>(data);
+    try {
+      self->host_.window_closing(self->label_);
+    } catch (...) {
+    }
+    return FALSE;
+  }), this);
 
   page_->load(start_uri);
   gtk_widget_show_all(GTK_WIDGET(win));
@@ -74,7 +83,15 @@ void NativeWindow::close() { gtk_window_close(window_.get()); }
 
 Status NativeWindow::start_dragging() {
   auto press = page_->held_press();
-  if (!press) return fail("no mouse button is held on the window");
+  // The release may have gone to another window (an earlier drag): ask the pointer itself.
+  GdkWindow* gdk_window = gtk_widget_get_window(page_->widget());
+  GdkModifierType mask = GdkModifierType(0);
+  if (press && gdk_window) {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
+    gdk_window_get_device_position(gdk_window, gdk_seat_get_pointer(seat), nullptr, nullptr, &mask);
+  }
+  guint held_mask = press && press->button >= 1 && press->button <= 5 ? GDK_BUTTON1_MASK << (press->button - 1) : 0;
+  if (!press || !(mask & held_mask)) return fail("no mouse button is held on the window");
   gtk_window_begin_move_drag(window_.get(), static_cast<gint>(press->button), static_cast<gint>(press->x_root),
                              static_cast<gint>(press->y_root), press->time);
   return {};

@@ -19,6 +19,7 @@ class WindowHost {
   virtual void post(std::function<void()> work) = 0;
   // The native window is gone: the runtime forgets it (later, outside the window's own callback).
   virtual void window_gone(const std::string& label) = 0;
+  virtual void window_closing(const std::string& label) = 0;
   // The application's handle of a window, for hooks that receive one; none before attach().
   virtual std::optional<Window> window_handle(const std::string& label) = 0;
   // The framework's page scripts, the page API object's first.

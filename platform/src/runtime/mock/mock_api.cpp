@@ -14,12 +14,15 @@ MockBackend& backend_of(const platform::App& app) {
     std::abort();
   }
   mock->attach(app.shared());
+  mock->record_ends();
   return *mock;
 }
 
 }  // namespace
 
-MockRuntime& runtime(const platform::App& app) { return backend_of(app); }
+MockRuntime& runtime(const platform::App& app) {
+  return backend_of(app);
+}
 
 platform::Status start(platform::App& app) {
   auto& mock = backend_of(app);
@@ -33,14 +36,16 @@ platform::Status start(platform::App& app) {
   return {};
 }
 
-std::vector<Operation> MockRuntime::find_all(std::string_view kind, std::optional<std::string_view> target) const {
+std::vector<Operation> MockRuntime::find_all(std::string_view kind,
+                                             std::optional<std::string_view> target) const {
   std::vector<Operation> out;
   for (const auto& op : operations())
     if (op.kind == kind && (!target || op.target == *target)) out.push_back(op);
   return out;
 }
 
-std::optional<Operation> MockRuntime::find(std::string_view kind, std::optional<std::string_view> target) const {
+std::optional<Operation> MockRuntime::find(std::string_view kind,
+                                           std::optional<std::string_view> target) const {
   const auto& ops = operations();
   for (auto it = ops.rbegin(); it != ops.rend(); ++it)
     if (it->kind == kind && (!target || it->target == *target)) return *it;
@@ -51,7 +56,9 @@ platform::CallerOrigin local(std::string path) {
   return platform::CallerOrigin{true, "local:" + path};
 }
 
-platform::CallerOrigin remote(std::string url) { return platform::CallerOrigin{false, std::move(url)}; }
+platform::CallerOrigin remote(std::string url) {
+  return platform::CallerOrigin{false, std::move(url)};
+}
 
 void grant(platform::AccessTable& table, const std::vector<std::string>& commands, std::string_view origin,
            std::string_view window) {

@@ -7,7 +7,9 @@ namespace platform_mock {
 // The virtual clock starts at an arbitrary but fixed point, far from zero.
 MockAsync::MockAsync() : now_(Clock::time_point(std::chrono::hours(24 * 365))) {}
 
-MockAsync::~MockAsync() { cancel_all(); }
+MockAsync::~MockAsync() {
+  cancel_all();
+}
 
 void MockAsync::cancel_all() {
   // Destroying a root destroys its whole await chain; timers and the ready queue only point into it.

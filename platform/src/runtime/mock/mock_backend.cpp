@@ -10,7 +10,9 @@ Json image_json(const std::optional<platform::Image>& icon) {
   return Json{{"width", icon->width}, {"height", icon->height}};
 }
 
-Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json optional_text(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
 
 }  // namespace
 
@@ -22,6 +24,11 @@ void MockBackend::attach(std::weak_ptr<platform::AppShared> app) {
   if (events_ || !shared) return;
   shared_ = shared;
   events_ = platform::detail::make_runtime_events(shared);
+}
+
+void MockBackend::record_ends() {
+  auto shared = shared_.lock();
+  if (!shared || shared->end_process) return;
   shared->end_process = [this](const platform::ProcessEnd& end) {
     record_end(end);
     if (end.kind == platform::ProcessEnd::Kind::Restart) throw ProcessEnded{};
@@ -54,7 +61,9 @@ void MockBackend::post(std::function<void()> work) {
   posted_.push_back(std::move(work));
 }
 
-bool MockBackend::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+bool MockBackend::on_main_thread() const {
+  return std::this_thread::get_id() == main_thread_;
+}
 
 int MockBackend::run(platform::detail::RuntimeEvents&, std::function<void()> on_ready) {
   // Used only when a program calls platform::run() on the mock: one ready event, then idle.
@@ -144,7 +153,9 @@ platform::Status MockBackend::create_window(const platform::WindowOptions& optio
   return {};
 }
 
-bool MockBackend::has_window(const std::string& label) const { return windows_.contains(label); }
+bool MockBackend::has_window(const std::string& label) const {
+  return windows_.contains(label);
+}
 
 const WindowRecord* MockBackend::window(std::string_view label) const {
   auto it = windows_.find(label);
@@ -156,14 +167,14 @@ WindowRecord* MockBackend::window_mut(std::string_view label) {
   return it == windows_.end() ? nullptr : &it->second;
 }
 
-#define MOCK_WINDOW_OP(name, body)                                   \
-  platform::Status MockBackend::name(const std::string& label) {     \
-    record(#name, label);                                            \
-    auto it = windows_.find(label);                                  \
-    if (it == windows_.end()) return missing_window(label);          \
-    [[maybe_unused]] WindowRecord& w = it->second;                   \
-    body;                                                            \
-    return {};                                                       \
+#define MOCK_WINDOW_OP(name, body)                               \
+  platform::Status MockBackend::name(const std::string& label) { \
+    record(#name, label);                                        \
+    auto it = windows_.find(label);                              \
+    if (it == windows_.end()) return missing_window(label);      \
+    [[maybe_unused]] WindowRecord& w = it->second;               \
+    body;                                                        \
+    return {};                                                   \
   }
 
 MOCK_WINDOW_OP(show, w.visible = true)
@@ -182,6 +193,8 @@ platform::Status MockBackend::close(const std::string& label) {
 }
 
 void MockBackend::destroy_window(const std::string& label) {
+  // Closing is reported while the window can still answer (its last geometry is saved then).
+  if (events_) events_->on_window_closing(label);
   windows_.erase(label);
   if (events_) events_->on_window_destroyed(label);
   // With its last window gone the loop ends with 0.
@@ -200,7 +213,8 @@ platform::Status MockBackend::request_user_attention(const std::string& label,
   return {};
 }
 
-platform::Status MockBackend::set_overlay_icon(const std::string& label, std::optional<platform::Image> icon) {
+platform::Status MockBackend::set_overlay_icon(const std::string& label,
+                                               std::optional<platform::Image> icon) {
   record("set_overlay_icon", label, {{"icon", image_json(icon)}});
   auto it = windows_.find(label);
   if (it == windows_.end()) return missing_window(label);
@@ -241,12 +255,19 @@ platform::Result<platform::detail::WindowGeometry> MockBackend::geometry(const s
   return g;
 }
 
-platform::Status MockBackend::set_geometry(const std::string& label, const platform::detail::WindowGeometry& g,
-                                           std::uint32_t flags) {
+platform::Status MockBackend::set_geometry(const std::string& label,
+                                           const platform::detail::WindowGeometry& g, std::uint32_t flags) {
   record("set_geometry", label,
-         {{"x", g.x}, {"y", g.y}, {"width", g.width}, {"height", g.height}, {"maximized", g.maximized},
-          {"minimized", g.minimized}, {"visible", g.visible}, {"decorated", g.decorated},
-          {"fullscreen", g.fullscreen}, {"flags", flags}});
+         {{"x", g.x},
+          {"y", g.y},
+          {"width", g.width},
+          {"height", g.height},
+          {"maximized", g.maximized},
+          {"minimized", g.minimized},
+          {"visible", g.visible},
+          {"decorated", g.decorated},
+          {"fullscreen", g.fullscreen},
+          {"flags", flags}});
   auto it = windows_.find(label);
   if (it == windows_.end()) return missing_window(label);
   auto& w = it->second;
@@ -287,7 +308,9 @@ platform::Status MockBackend::create_tray(const platform::TrayIconBuilder::Optio
   return {};
 }
 
-bool MockBackend::has_tray(const std::string& id) const { return trays_.contains(id); }
+bool MockBackend::has_tray(const std::string& id) const {
+  return trays_.contains(id);
+}
 
 const TrayRecord* MockBackend::tray(std::string_view id) const {
   auto it = trays_.find(id);
@@ -320,7 +343,8 @@ platform::Status MockBackend::set_tray_menu(const std::string& id, std::optional
 
 void MockBackend::menu_item_changed(const platform::MenuItem::Node& node) {
   std::lock_guard lock(node.mutex);
-  record("menu_item_changed", node.id, {{"text", node.text}, {"enabled", node.enabled}, {"checked", node.checked}});
+  record("menu_item_changed", node.id,
+         {{"text", node.text}, {"enabled", node.enabled}, {"checked", node.checked}});
 }
 
 platform::Status MockBackend::popup_menu(const std::string& window_label, const platform::Menu& menu) {
@@ -339,11 +363,12 @@ platform::Status MockBackend::spawn_self(const std::vector<std::string>& args) {
 // ---- injection
 
 std::shared_ptr<Answer> MockBackend::send(std::string window_label, std::string command,
-                                          std::variant<Json, platform::Bytes> args, platform::CallerOrigin origin) {
+                                          std::variant<Json, platform::Bytes> args,
+                                          platform::CallerOrigin origin) {
   auto answer = std::make_shared<Answer>();
-  platform::Invoke call{std::move(command), std::move(args),
-                        platform::Caller{window_label, window_label, std::move(origin)},
-                        platform::Responder([answer](bool ok, Json value) { answer->set(ok, std::move(value)); })};
+  platform::Invoke call{
+      std::move(command), std::move(args), platform::Caller{window_label, window_label, std::move(origin)},
+      platform::Responder([answer](bool ok, Json value) { answer->set(ok, std::move(value)); })};
   inject([&] {
     if (events_) events_->on_invoke(std::move(call));
   });
@@ -356,13 +381,16 @@ std::shared_ptr<Answer> MockBackend::invoke(std::string window_label, std::strin
 }
 
 std::shared_ptr<Answer> MockBackend::invoke_bytes(std::string window_label, std::string command,
-                                                  std::vector<std::uint8_t> bytes, platform::CallerOrigin origin) {
-  return send(std::move(window_label), std::move(command), platform::Bytes(std::move(bytes)), std::move(origin));
+                                                  std::vector<std::uint8_t> bytes,
+                                                  platform::CallerOrigin origin) {
+  return send(std::move(window_label), std::move(command), platform::Bytes(std::move(bytes)),
+              std::move(origin));
 }
 
 bool MockBackend::navigate(std::string_view window_label, std::string_view url) {
   auto* w = window_mut(window_label);
   if (!w) return false;
+  auto hook = w->options.on_navigation;  // a copy: the hook may close the window
   bool allowed = true;
   inject([&] {
     auto parsed = platform::Url::parse(url);
@@ -370,7 +398,7 @@ bool MockBackend::navigate(std::string_view window_label, std::string_view url) 
       allowed = false;  // the web view cannot go to what does not parse
       return;
     }
-    if (w->options.on_navigation) allowed = w->options.on_navigation(*parsed);
+    if (hook) allowed = hook(*parsed);
   });
   if (allowed) {
     if (auto* still = window_mut(window_label)) still->url = std::string(url);
@@ -457,5 +485,7 @@ void MockBackend::user_close_window(std::string_view label) {
 }  // namespace platform_mock
 
 namespace platform::detail {
-std::unique_ptr<RuntimeBackend> create_runtime_backend() { return std::make_unique<platform_mock::MockBackend>(); }
+std::unique_ptr<RuntimeBackend> create_runtime_backend() {
+  return std::make_unique<platform_mock::MockBackend>();
+}
 }  // namespace platform::detail

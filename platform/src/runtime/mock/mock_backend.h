@@ -22,6 +22,9 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   // Connects the backend to its app (once, from the build): the core's event handler and the
   // recorded process end.
   void attach(std::weak_ptr<platform::AppShared> app) override;
+  // From the first runtime()/start() on, the ends of the process are recorded instead of carried
+  // out. During the build they are real (a later start that hands over really exits with 0).
+  void record_ends();
   platform::detail::RuntimeEvents* events() { return events_.get(); }
   std::shared_ptr<platform::AppShared> shared() const { return shared_.lock(); }
   void record_end(const platform::ProcessEnd& end);
@@ -74,7 +77,8 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   void fail_spawn(std::optional<std::string> error) override { spawn_error_ = std::move(error); }
   std::shared_ptr<Answer> invoke(std::string window_label, std::string command, Json args,
                                  platform::CallerOrigin origin) override;
-  std::shared_ptr<Answer> invoke_bytes(std::string window_label, std::string command, std::vector<std::uint8_t> bytes,
+  std::shared_ptr<Answer> invoke_bytes(std::string window_label, std::string command,
+                                       std::vector<std::uint8_t> bytes,
                                        platform::CallerOrigin origin) override;
   bool navigate(std::string_view window_label, std::string_view url) override;
   void request_new_window(std::string_view window_label, std::string_view url) override;

@@ -11,7 +11,9 @@ platform::Status init(MockServiceBase& base) {
 }  // namespace
 
 // ---- autostart
-platform::Status MockAutostart::initialize(platform::App&) { return init(*this); }
+platform::Status MockAutostart::initialize(platform::App&) {
+  return init(*this);
+}
 platform::Result<bool> MockAutostart::is_enabled() {
   calls.push_back("is_enabled");
   if (fail) return platform::fail(*fail);
@@ -31,7 +33,9 @@ platform::Status MockAutostart::disable() {
 }
 
 // ---- notifications
-platform::Status MockNotifications::initialize(platform::App&) { return init(*this); }
+platform::Status MockNotifications::initialize(platform::App&) {
+  return init(*this);
+}
 platform::Status MockNotifications::show(platform::Notification notification) {
   std::lock_guard lock(mutex_);
   shown_.push_back(std::move(notification));
@@ -43,7 +47,9 @@ std::vector<platform::Notification> MockNotifications::shown() const {
 }
 
 // ---- opener
-platform::Status MockOpener::initialize(platform::App&) { return init(*this); }
+platform::Status MockOpener::initialize(platform::App&) {
+  return init(*this);
+}
 platform::Status MockOpener::open_url(const std::string& url) {
   opened.push_back(url);
   if (fail) return platform::fail(*fail);
@@ -51,7 +57,9 @@ platform::Status MockOpener::open_url(const std::string& url) {
 }
 
 // ---- updater
-platform::Status MockUpdater::initialize(platform::App&) { return init(*this); }
+platform::Status MockUpdater::initialize(platform::App&) {
+  return init(*this);
+}
 platform::Result<std::optional<platform::Update>> MockUpdater::check() {
   std::lock_guard lock(mutex_);
   ++checks_;
@@ -104,7 +112,8 @@ std::optional<platform::Url> MockDeepLink::link_from_args(const std::vector<std:
   auto url = platform::Url::parse(args[1]);
   if (!url) return std::nullopt;
   for (const auto& scheme : schemes)
-    if (args[1].size() > scheme.size() && args[1].compare(0, scheme.size() + 1, scheme + ":") == 0) return url;
+    if (args[1].size() > scheme.size() && args[1].compare(0, scheme.size() + 1, scheme + ":") == 0)
+      return url;
   return std::nullopt;
 }
 void MockDeepLink::inject_new_urls(const std::vector<std::string>& urls) {
@@ -126,7 +135,9 @@ void MockSingleInstance::inject_second_start(std::vector<std::string> args, std:
 }
 
 // ---- window state
-platform::Status MockWindowState::initialize(platform::App&) { return init(*this); }
+platform::Status MockWindowState::initialize(platform::App&) {
+  return init(*this);
+}
 platform::Status MockWindowState::save_window_state() {
   ++saves;
   return {};
@@ -142,13 +153,22 @@ void MockWindowState::on_exit(const platform::App&) {
 }  // namespace platform_mock
 
 namespace platform {
-std::unique_ptr<Autostart> Autostart::create(std::vector<std::string> args, std::optional<std::string> app_name) {
+std::unique_ptr<Autostart> Autostart::create(std::vector<std::string> args,
+                                             std::optional<std::string> app_name) {
   return std::make_unique<platform_mock::MockAutostart>(std::move(args), std::move(app_name));
 }
-std::unique_ptr<Notifications> Notifications::create() { return std::make_unique<platform_mock::MockNotifications>(); }
-std::unique_ptr<Opener> Opener::create() { return std::make_unique<platform_mock::MockOpener>(); }
-std::unique_ptr<Updater> Updater::create() { return std::make_unique<platform_mock::MockUpdater>(); }
-std::unique_ptr<DeepLink> DeepLink::create() { return std::make_unique<platform_mock::MockDeepLink>(); }
+std::unique_ptr<Notifications> Notifications::create() {
+  return std::make_unique<platform_mock::MockNotifications>();
+}
+std::unique_ptr<Opener> Opener::create() {
+  return std::make_unique<platform_mock::MockOpener>();
+}
+std::unique_ptr<Updater> Updater::create() {
+  return std::make_unique<platform_mock::MockUpdater>();
+}
+std::unique_ptr<DeepLink> DeepLink::create() {
+  return std::make_unique<platform_mock::MockDeepLink>();
+}
 std::unique_ptr<SingleInstance> SingleInstance::create(SingleInstanceCallback callback) {
   return std::make_unique<platform_mock::MockSingleInstance>(std::move(callback));
 }

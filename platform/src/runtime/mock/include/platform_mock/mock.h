@@ -7,15 +7,16 @@
 //   ASSERT_TRUE(app);
 //   ASSERT_TRUE(platform_mock::start(*app));                 // the ready event: the setup hook
 //   auto& rt = platform_mock::runtime(*app);
-//   auto answer = rt.invoke("main", "desktop_set_badge", {{"count", 3}}, platform_mock::remote("https://x.example/app"));
-//   rt.run_until_idle();
-//   EXPECT_TRUE(answer->ok());
+//   auto answer = rt.invoke("main", "desktop_set_badge", {{"count", 3}},
+//   platform_mock::remote("https://x.example/app")); rt.run_until_idle(); EXPECT_TRUE(answer->ok());
 //   EXPECT_TRUE(rt.find("set_overlay_icon", "main"));
 //
 // Everything is deterministic and single-threaded: work posted from other threads is queued and run
 // by run_until_idle() on the test thread; async tasks run on the test thread too, on a virtual clock
-// that only advance() moves. Exits, restarts and the setup-failure stop are recorded instead of ending
-// the process; platform::fatal() on the main thread still ends it with 101 (use death tests).
+// that only advance() moves. Once runtime() or start() has been called for an app, exits, restarts and
+// the setup-failure stop are recorded instead of ending the process (during the build they are real:
+// a later start that a single-instance service hands over exits with 0); platform::fatal() on the
+// main thread always ends the process with 101 (use death tests).
 #pragma once
 
 #include <chrono>
@@ -62,7 +63,9 @@ class Answer {
   // The resolved value or the rejection (a JSON string for framework errors).
   const Json& value() const { return value_; }
   // The rejection as text ("" when resolved or not answered).
-  std::string error() const { return answered_ && !ok_ && value_.is_string() ? value_.get<std::string>() : ""; }
+  std::string error() const {
+    return answered_ && !ok_ && value_.is_string() ? value_.get<std::string>() : "";
+  }
 
   void set(bool ok, Json value) {
     answered_ = true;
@@ -160,7 +163,8 @@ class MockRuntime {
   virtual void request_new_window(std::string_view window_label, std::string_view url) = 0;
   // A download started in the window: the hook's decision and the destination it left (nullopt when
   // cancelled). Then download_finished reports the end.
-  virtual std::optional<std::filesystem::path> download_requested(std::string_view window_label, std::string_view url,
+  virtual std::optional<std::filesystem::path> download_requested(std::string_view window_label,
+                                                                  std::string_view url,
                                                                   std::filesystem::path proposed) = 0;
   virtual void download_finished(std::string_view window_label, std::string_view url,
                                  std::optional<std::filesystem::path> path, bool success) = 0;

@@ -45,11 +45,11 @@ class MockAutostart : public platform::Autostart, public MockServiceBase {
   platform::Status enable() override;
   platform::Status disable() override;
 
-  std::vector<std::string> args;          // as created
+  std::vector<std::string> args;  // as created
   std::optional<std::string> app_name;
   bool enabled = false;
-  std::optional<std::string> fail;        // every call fails with this text while set
-  std::vector<std::string> calls;         // "is_enabled", "enable", "disable"
+  std::optional<std::string> fail;  // every call fails with this text while set
+  std::vector<std::string> calls;   // "is_enabled", "enable", "disable"
 };
 
 class MockNotifications : public platform::Notifications, public MockServiceBase {
@@ -136,7 +136,8 @@ class MockSingleInstance : public platform::SingleInstance, public MockServiceBa
 class MockWindowState : public platform::WindowStateService, public MockServiceBase {
  public:
   using Interface = platform::WindowStateService;
-  MockWindowState(std::uint32_t state_flags, std::string file) : flags(state_flags), filename(std::move(file)) {}
+  MockWindowState(std::uint32_t state_flags, std::string file)
+      : flags(state_flags), filename(std::move(file)) {}
   platform::Status initialize(platform::App&) override;
   platform::Status save_window_state() override;
   void on_window_created(const platform::App&, const platform::Window& window) override;
@@ -144,8 +145,8 @@ class MockWindowState : public platform::WindowStateService, public MockServiceB
 
   std::uint32_t flags;
   std::string filename;
-  int saves = 0;                        // save_window_state() and the save at the loop's regular end
-  std::vector<std::string> restored;    // labels of windows created (restore point)
+  int saves = 0;                      // save_window_state() and the save at the loop's regular end
+  std::vector<std::string> restored;  // labels of windows created (restore point)
 };
 
 }  // namespace platform_mock
