@@ -1,4 +1,5 @@
 #include "atomic_file_linux.h"
+#include "unique_fd_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,19 +12,6 @@
 
 namespace platform::services {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { if (fd_ >= 0) ::close(fd_); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { int fd = fd_; fd_ = -1; return fd; }
-
- private:
-  int fd_;
-};
 
 Status write_all(int fd, std::string_view content) {
   while (!content.empty()) {

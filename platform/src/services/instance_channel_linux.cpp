@@ -1,4 +1,5 @@
 #include "instance_channel_linux.h"
+#include "unique_fd_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,19 +23,6 @@ constexpr char kAck = 'K';
 constexpr int kPeerTimeoutMs = 2000;
 
 std::string errno_text() { return std::strerror(errno); }
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { if (fd_ >= 0) ::close(fd_); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { int fd = fd_; fd_ = -1; return fd; }
-
- private:
-  int fd_;
-};
 
 bool peer_is_same_user(int fd) {
   ucred cred{};
