@@ -1,10 +1,10 @@
 #include "config.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <utility>
+#include <vector>
 
+#include "config_file.h"
 #include "defaults.h"
 #include "platform/json.h"
 #include "platform/url.h"
@@ -12,49 +12,100 @@
 namespace velvaro {
 namespace {
 
-// Decodes the record while the reader streams: only keys of the top-level object are compared, so
-// a repeated key inside a skipped member does not matter, while a second "serverUrl" does.
-class ShellConfigReader final : public platform::Json::json_sax_t {
+// Decodes the record token by token on the JSON reader's lexer. The reader's own parser fails the
+// whole text on a number too large for a double; here a number in a skipped member is only checked
+// for its syntax, whatever its size. Only keys of the top-level object are compared, so a repeated
+// key inside a skipped member does not matter, while a second "serverUrl" does. Containers are kept
+// on an explicit stack, so deep nesting cannot exhaust the thread's stack.
+class ShellConfigDecoder {
  public:
-  bool null() override { return scalar(Kind::Null, {}); }
-  bool boolean(bool) override { return scalar(Kind::Other, {}); }
-  bool number_integer(number_integer_t) override { return scalar(Kind::Other, {}); }
-  bool number_unsigned(number_unsigned_t) override { return scalar(Kind::Other, {}); }
-  bool number_float(number_float_t, const string_t&) override { return scalar(Kind::Other, {}); }
-  bool string(string_t& value) override { return scalar(Kind::Text, std::move(value)); }
-  bool binary(binary_t&) override { return scalar(Kind::Other, {}); }
+  explicit ShellConfigDecoder(std::string_view text)
+      : lexer_(nlohmann::detail::input_adapter(text.data(), text.data() + text.size()), /*ignore_comments=*/false) {}
 
-  bool start_object(std::size_t) override { return open(Top::Object); }
-  bool start_array(std::size_t) override { return open(Top::Array); }
-  bool end_object() override { return close(); }
-  bool end_array() override { return close(); }
+  platform::Result<ShellConfig> decode() {
+    if (!decode_value(lexer_.scan())) return platform::fail(error_.empty() ? "invalid struct ShellConfig" : error_);
+    return std::move(config_);
+  }
 
-  bool key(string_t& key) override {
-    if (depth_ != 1) return true;
-    expecting_url_ = key == "serverUrl";
-    if (!expecting_url_) return true;
-    if (seen_url_) return reject("duplicate field `serverUrl`");
-    seen_url_ = true;
+ private:
+  using Lexer = nlohmann::detail::lexer<platform::Json, nlohmann::detail::iterator_input_adapter<const char*>>;
+  using Token = Lexer::token_type;
+  enum class Container { Object, Array };
+
+  bool decode_value(Token token) {
+    for (;;) {
+      // A value begins here: the value of a member, an element, or the whole document.
+      bool wanted = false;
+      if (!begin_value(token, wanted)) return false;
+      switch (token) {
+        case Token::begin_object:
+        case Token::begin_array: {
+          if (wanted) return reject("invalid type for `serverUrl`: expected a string or null");
+          Container kind = token == Token::begin_object ? Container::Object : Container::Array;
+          if (stack_.empty()) top_ = kind;
+          stack_.push_back(kind);
+          token = lexer_.scan();
+          if (token == (kind == Container::Object ? Token::end_object : Token::end_array)) {
+            stack_.pop_back();
+            break;
+          }
+          if (kind == Container::Object && !read_key(token)) return false;
+          continue;  // the first member's value or the first element
+        }
+        case Token::value_string:
+          if (wanted) config_.server_url = std::move(lexer_.get_string());
+          break;
+        case Token::literal_null:
+          break;
+        case Token::literal_true:
+        case Token::literal_false:
+        case Token::value_integer:
+        case Token::value_unsigned:
+        case Token::value_float:  // may be infinite: its size does not matter when it is skipped
+          if (wanted) return reject("invalid type for `serverUrl`: expected a string or null");
+          break;
+        default:
+          return syntax_error(token);
+      }
+      // The value has ended: close containers until one goes on with another member or element.
+      for (;;) {
+        token = lexer_.scan();
+        if (stack_.empty()) return token == Token::end_of_input || syntax_error(token);
+        Container kind = stack_.back();
+        if (token == Token::value_separator) {
+          token = lexer_.scan();
+          if (kind == Container::Object && !read_key(token)) return false;
+          break;
+        }
+        if (token != (kind == Container::Object ? Token::end_object : Token::end_array)) return syntax_error(token);
+        stack_.pop_back();
+      }
+    }
+  }
+
+  // `token` should be a member's key; on success the next token (the member's value) is scanned.
+  bool read_key(Token& token) {
+    if (token != Token::value_string) return syntax_error(token);
+    if (stack_.size() == 1) {
+      expecting_url_ = lexer_.get_string() == "serverUrl";
+      if (expecting_url_ && std::exchange(seen_url_, true)) return reject("duplicate field `serverUrl`");
+    }
+    if (Token separator = lexer_.scan(); separator != Token::name_separator) return syntax_error(separator);
+    token = lexer_.scan();
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    return reject(e.what());
-  }
-
-  ShellConfig config;
-  std::string error;
-
- private:
-  enum class Kind { Null, Text, Other };
-  enum class Top { None, Object, Array };
-
-  // A value begins below the top level. `wanted` says whether it is the record's URL: the value of
-  // "serverUrl" in the object form, the one element in the array form.
-  bool begin_value(bool& wanted) {
+  // Whether the value that begins is the record's URL: the value of "serverUrl" in the object
+  // form, the one element in the array form. A top-level value must be an object or an array.
+  bool begin_value(Token token, bool& wanted) {
     wanted = false;
-    if (depth_ != 1) return true;
-    if (top_ == Top::Object) {
+    if (stack_.empty()) {
+      if (token == Token::begin_object || token == Token::begin_array) return true;
+      if (token == Token::parse_error || token == Token::end_of_input) return syntax_error(token);
+      return reject("invalid type: expected struct ShellConfig");
+    }
+    if (stack_.size() != 1) return true;
+    if (top_ == Container::Object) {
       wanted = std::exchange(expecting_url_, false);
       return true;
     }
@@ -63,40 +114,21 @@ class ShellConfigReader final : public platform::Json::json_sax_t {
     return true;
   }
 
-  bool scalar(Kind kind, std::string text) {
-    if (depth_ == 0) return reject("invalid type: expected struct ShellConfig");
-    bool wanted = false;
-    if (!begin_value(wanted)) return false;
-    if (!wanted) return true;
-    if (kind == Kind::Other) return reject("invalid type for `serverUrl`: expected a string or null");
-    if (kind == Kind::Text) config.server_url = std::move(text);
-    return true;
-  }
-
-  bool open(Top kind) {
-    if (depth_ == 0) {
-      top_ = kind;
-    } else {
-      bool wanted = false;
-      if (!begin_value(wanted)) return false;
-      if (wanted) return reject("invalid type for `serverUrl`: expected a string or null");
-    }
-    ++depth_;
-    return true;
-  }
-
-  bool close() {
-    --depth_;
-    return true;
+  bool syntax_error(Token token) {
+    if (token == Token::parse_error) return reject(lexer_.get_error_message());
+    return reject(std::string("syntax error: unexpected ") + Lexer::token_type_name(token));
   }
 
   bool reject(std::string message) {
-    if (error.empty()) error = std::move(message);
+    if (error_.empty()) error_ = std::move(message);
     return false;
   }
 
-  int depth_ = 0;
-  Top top_ = Top::None;
+  Lexer lexer_;
+  ShellConfig config_;
+  std::string error_;
+  std::vector<Container> stack_;
+  Container top_ = Container::Object;
   bool expecting_url_ = false;
   bool seen_url_ = false;
   int elements_ = 0;
@@ -138,31 +170,16 @@ std::string_view trim_white_space(std::string_view s) {
   return s;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
-  if (std::ferror(file.get())) return std::nullopt;  // e.g. a folder named config.json
-  return text;
-}
-
 }  // namespace
 
 platform::Result<ShellConfig> decode_shell_config(std::string_view text) {
   // The JSON reader would skip a byte-order mark silently; the file must not carry one.
   if (text.starts_with("\xEF\xBB\xBF")) return platform::fail("byte-order mark before struct ShellConfig");
-  ShellConfigReader reader;
-  bool ok = platform::Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::json::input_format_t::json,
-                                      /*strict=*/true, /*ignore_comments=*/false);
-  if (!ok) return platform::fail(reader.error.empty() ? "invalid struct ShellConfig" : reader.error);
-  return reader.config;
+  return ShellConfigDecoder(text).decode();
 }
 
 std::optional<std::string> read_server_url(const std::filesystem::path& dir) {
-  auto text = read_whole_file(dir / "config.json");
+  auto text = read_config_file(dir / "config.json");
   if (!text) return std::nullopt;
   auto config = decode_shell_config(*text);
   if (!config) return std::nullopt;  // an unusable file counts as no URL, without a trace

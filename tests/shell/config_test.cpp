@@ -1,8 +1,15 @@
 // config.json to server URL and origin: every case writes a real file into a temporary folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -49,6 +56,14 @@ const ConfigCase kCases[] = {
     {"comment", "{\"serverUrl\":\"https://a.example\"} // x", kDefault, kDefault},
     {"other keys skipped", R"({"a":[1,{"b":true}],"serverUrl":"https://a.example","ServerUrl":5,"c":null})",
      "https://a.example", "https://a.example"},
+    {"huge numbers in skipped members", R"({"x":1e400,"y":[-1e400,123456789012345678901234567890],"serverUrl":"https://a.example","z":{"w":1E+999}})",
+     "https://a.example", "https://a.example"},
+    {"huge number before the url in the array form", R"([1e400])", kDefault, kDefault},
+    {"huge number as url", R"({"serverUrl":1e400})", kDefault, kDefault},
+    {"malformed number in a skipped member", R"({"x":1e,"serverUrl":"https://a.example"})", kDefault, kDefault},
+    {"unclosed object", R"({"serverUrl":"https://a.example")", kDefault, kDefault},
+    {"empty containers skipped", R"({"x":{},"y":[],"serverUrl":"https://a.example"})", "https://a.example",
+     "https://a.example"},
     {"repeated key inside a skipped member", R"({"x":{"a":1,"a":2},"serverUrl":"https://a.example"})",
      "https://a.example", "https://a.example"},
     {"white space around the file", " \r\n\t{\"serverUrl\":\"http://a.example\"}\n ", "http://a.example",
@@ -114,6 +129,50 @@ TEST(ConfigFile, AFolderNamedConfigJsonCountsAsNoUrl) {
   testing::TempHome home;
   std::filesystem::create_directories(home.config_dir() / "config.json");
   EXPECT_EQ(read_server_url(home.config_dir()), std::nullopt);
+}
+
+// Reads config.json on a thread; a read still blocked after the deadline is released by opening the
+// pipe for writing, so the test fails instead of hanging.
+std::optional<std::optional<std::string>> read_with_deadline(const std::filesystem::path& dir) {
+  auto result = std::async(std::launch::async, [&] { return read_server_url(dir); });
+  if (result.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return result.get();
+  int writer = ::open((dir / "config.json").c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) ::close(writer);
+  result.wait();
+  return std::nullopt;
+}
+
+TEST(ConfigFile, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+  const std::string valid = R"({"serverUrl":"https://a.example"})";
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;  // creates dir/config.json
+    std::optional<std::string> url;
+  };
+  const Case cases[] = {
+      {"named pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, std::nullopt},
+      {"link to an endless device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       std::nullopt},
+      {"link to a regular file",
+       [&](const auto& p) {
+         std::ofstream(p.parent_path() / "real.json", std::ios::binary) << valid;
+         std::filesystem::create_symlink("real.json", p);
+       },
+       "https://a.example"},
+      {"exactly 1 MiB", [&](const auto& p) { std::ofstream(p, std::ios::binary) << valid << std::string((1 << 20) - valid.size(), ' '); },
+       "https://a.example"},
+      {"one byte more", [&](const auto& p) { std::ofstream(p, std::ios::binary) << valid << std::string((1 << 20) - valid.size() + 1, ' '); },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempHome home;
+    std::filesystem::create_directories(home.config_dir());
+    c.make(home.config_dir() / "config.json");
+    auto read = read_with_deadline(home.config_dir());
+    ASSERT_TRUE(read.has_value()) << "reading config.json blocked";
+    EXPECT_EQ(*read, c.url);
+  }
 }
 
 }  // namespace
