@@ -3,6 +3,7 @@
 
 #include "autostart_entry.h"
 #include "platform/services/autostart.h"
+#include "running_executable.h"
 #include "xdg_paths_linux.h"
 
 namespace platform {
@@ -14,8 +15,7 @@ class AutostartLinux final : public Autostart {
       : args_(std::move(args)), app_name_(std::move(app_name)) {}
 
   Status initialize(App& app) override {
-    // Taken now: once an update has replaced the executable, /proc/self/exe names a deleted file.
-    auto executable = services::executable_path();
+    auto executable = running_executable_path();
     if (!executable) return std::unexpected(executable.error());
     std::string name = app_name_.value_or(app.package_info().name);
     if (!services::is_plain_file_name(name)) return fail("invalid launch-at-login entry name: " + name);

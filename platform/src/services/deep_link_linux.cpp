@@ -3,6 +3,7 @@
 #include "deep_link_rules.h"
 #include "platform/services/deep_link.h"
 #include "scheme_registration.h"
+#include "running_executable.h"
 #include "xdg_paths_linux.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ class DeepLinkLinux final : public DeepLink {
     handler_.desktop_id = app.context().config.identifier + ".desktop";
     handler_.name = app.package_info().name;
     handler_.schemes = schemes_;
-    if (auto executable = services::executable_path()) handler_.executable = *executable;
+    if (auto executable = running_executable_path()) handler_.executable = *executable;
     current_ = link_from_args(app.args());
     return {};
   }

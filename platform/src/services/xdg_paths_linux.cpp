@@ -68,12 +68,4 @@ Result<std::filesystem::path> private_runtime_dir(std::string_view name) {
   return dir;
 }
 
-Result<std::filesystem::path> executable_path() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return fail("the executable's path cannot be determined: " + ec.message());
-  if (!path.is_absolute()) return fail("the executable's path cannot be determined");
-  return path;
-}
-
 }  // namespace platform::services

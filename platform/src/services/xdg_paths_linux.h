@@ -23,9 +23,6 @@ Result<std::filesystem::path> xdg_cache_home();
 // $XDG_RUNTIME_DIR, or $XDG_CACHE_HOME (~/.cache) when that is unset.
 Result<std::filesystem::path> private_runtime_dir(std::string_view name);
 
-// The running executable (/proc/self/exe).
-Result<std::filesystem::path> executable_path();
-
 // A single file or folder name: not empty, not "." or "..", no '/' and no NUL.
 bool is_plain_file_name(std::string_view name);
 

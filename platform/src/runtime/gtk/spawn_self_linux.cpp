@@ -7,18 +7,17 @@
 #include <cstring>
 #include <filesystem>
 
+#include "running_executable.h"
+
 extern char** environ;
 
 namespace platform::gtk {
 
 Status spawn_self(const std::vector<std::string>& args) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return fail("cannot find the running executable: " + ec.message());
-  // An update replaces the file under the running process; the new one sits at the old path.
-  std::string path = exe.string();
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (path.ends_with(kDeleted)) exe = path.substr(0, path.size() - kDeleted.size());
+  // After an update the new executable sits at the old path.
+  auto found = running_executable_path();
+  if (!found) return std::unexpected(found.error());
+  const std::filesystem::path& exe = *found;
   std::vector<std::string> argv_text = args.empty() ? std::vector<std::string>{exe.string()} : args;
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());

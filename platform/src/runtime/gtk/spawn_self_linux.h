@@ -8,7 +8,7 @@
 
 namespace platform::gtk {
 
-// Starts /proc/self/exe with `args` (argv[0] first) and the current environment; does not wait.
+// Starts the running executable's file with `args` (argv[0] first) and the current environment; does not wait.
 Status spawn_self(const std::vector<std::string>& args);
 
 }  // namespace platform::gtk

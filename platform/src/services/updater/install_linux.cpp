@@ -48,13 +48,6 @@ Status write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-Result<std::filesystem::path> current_executable() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return fail("could not find the running executable: " + ec.message());
-  return path;
-}
-
 Status install_package(std::string_view package, const std::filesystem::path& executable_path) {
   std::error_code ec;
   const std::filesystem::path executable = std::filesystem::absolute(executable_path, ec);

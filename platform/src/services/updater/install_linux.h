@@ -10,9 +10,6 @@ namespace platform::updater {
 
 inline constexpr std::string_view kTempDirFailed = "failed to create temporary directory";
 
-// The running executable (/proc/self/exe resolved).
-Result<std::filesystem::path> current_executable();
-
 // Writes `package`'s executable into a fresh folder beside `executable`, gives it the executable's
 // mode and renames it over `executable`, so that the old or the new file is there at every moment.
 Status install_package(std::string_view package, const std::filesystem::path& executable);
