@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "test_files.h"
 #include "update_package.h"
 #include "updater_settings.h"
+#include "update_limits.h"
 #include "updater_testing.h"
 
 namespace {
@@ -46,14 +50,14 @@ class UpdaterServiceTest : public ::testing::Test {
     old_exe_ = updater_test::read_file(exe_);
   }
 
-  std::unique_ptr<Updater> updater(std::string endpoint, std::string pubkey = "") {
+  std::unique_ptr<Updater> updater(std::string endpoint, std::string pubkey = "", bool inject_executable = true) {
     UpdaterTestOptions options;
     options.settings = {{"endpoints", json::array({endpoint})},
                         {"pubkey", pubkey.empty() ? key_.public_key_base64() : pubkey},
                         {"windows", {{"installMode", "passive"}}}};
     options.current_version = *Version::parse("0.1.0");
     options.ca_file = tls_.ca_certificate;
-    options.executable = exe_;
+    if (inject_executable) options.executable = exe_;
     options.stall_timeout = std::chrono::seconds(2);
     return create_updater_for_testing(std::move(options));
   }
@@ -345,7 +349,7 @@ TEST_F(UpdaterServiceTest, ChecksAndInstallsMayRunAtTheSameTime) {
 
   auto u = updater(server.url("/desktop/latest.json"));
   std::vector<std::thread> threads;
-  std::vector<std::string> errors(4);
+  std::vector<std::string> errors(kMaxConcurrentRequests);
   for (std::size_t i = 0; i < errors.size(); ++i) {
     threads.emplace_back([&, i] {
       auto update = u->check();
@@ -361,6 +365,186 @@ TEST_F(UpdaterServiceTest, ChecksAndInstallsMayRunAtTheSameTime) {
   for (const auto& e : errors) EXPECT_EQ(e, "");
   EXPECT_EQ(updater_test::read_file(exe_), new_exe);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(exe_.parent_path()), {}), 1);
+}
+
+// Servers that never finish: one trickles a byte every 200 ms (fast enough for the stall limit),
+// one sends an endless body, one announces a body over the cap. Each stops by itself (30 s, 64 MiB)
+// or as soon as the client has gone.
+void serve_unending(httplib::SSLServer& server) {
+  server.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    res.set_chunked_content_provider("application/json", [until](std::size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (std::chrono::steady_clock::now() > until) {
+        sink.done();
+        return true;
+      }
+      return sink.write(" ", 1);
+    });
+  });
+  server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+      static const std::string chunk(64 * 1024, ' ');
+      if (offset >= (std::size_t{64} << 20)) {
+        sink.done();
+        return true;
+      }
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  server.Get("/declared-too-long", [](const httplib::Request&, httplib::Response& res) {
+    std::string feed = json{{"version", "1.0.0"}, {"url", "https://127.0.0.1/pkg"}, {"signature", "s"}}.dump();
+    res.set_content(feed + std::string(kFeedMaxBytes, ' '), "application/json");
+  });
+}
+
+TEST_F(UpdaterServiceTest, RequestsEndWithinTheirTimeAndSizeLimits) {
+  updater_test::LoopbackHttps server(tls_);
+  serve_unending(server.server());
+  server.start();
+  struct Case {
+    const char* name;
+    const char* path;
+    bool package;
+    std::string message_part;
+  };
+  const Case cases[] = {
+      {"feed that trickles", "/trickle", false, "timed out"},
+      {"feed without end", "/endless", false, "larger than the allowed 1048576 bytes"},
+      {"feed longer than the cap", "/declared-too-long", false, "larger than the allowed 1048576 bytes"},
+      {"package that trickles", "/trickle", true, "timed out"},
+      {"package without end", "/endless", true, "larger than the allowed 4194304 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdaterTestOptions options;
+    options.settings = {{"endpoints", {server.url(c.path)}}, {"pubkey", key_.public_key_base64()}};
+    options.current_version = *Version::parse("0.1.0");
+    options.ca_file = tls_.ca_certificate;
+    options.executable = exe_;
+    options.feed_time_limit = std::chrono::seconds(2);
+    options.package_time_limit = std::chrono::seconds(2);
+    options.package_max_bytes = std::size_t{4} << 20;
+    auto u = create_updater_for_testing(std::move(options));
+    auto started = std::chrono::steady_clock::now();
+    Status result;
+    if (c.package) {
+      Update update;
+      update.download_url = server.url(c.path);
+      update.signature = base64(sign("unused"));
+      result = u->download_and_install(update);
+    } else {
+      auto checked = u->check();
+      result = checked ? Status{} : Status(std::unexpected(checked.error()));
+    }
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message.find(c.message_part), std::string::npos) << result.error().message;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    EXPECT_EQ(updater_test::read_file(exe_), old_exe_);
+  }
+}
+
+// Checks beyond the limit neither queue behind the stuck ones nor hold a thread: they fail at once.
+TEST_F(UpdaterServiceTest, RequestsBeyondTheLimitFailAtOnce) {
+  std::mutex mutex;
+  std::condition_variable released_cv;
+  bool released = false;
+  std::atomic<unsigned> arrived{0};
+  updater_test::LoopbackHttps server(tls_);  // stopped before the handler's state goes
+  server.server().Get("/desktop/latest.json", [&](const httplib::Request&, httplib::Response& res) {
+    ++arrived;
+    std::unique_lock lock(mutex);
+    released_cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+    res.status = 204;
+  });
+  server.start();
+  auto release = [&] {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    released_cv.notify_all();
+  };
+
+  auto u = updater(server.url("/desktop/latest.json"));
+  std::vector<std::future<Result<std::optional<Update>>>> held;
+  for (unsigned i = 0; i < kMaxConcurrentRequests; ++i)
+    held.push_back(std::async(std::launch::async, [&] { return u->check(); }));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (arrived < kMaxConcurrentRequests && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (arrived != kMaxConcurrentRequests) release();
+  ASSERT_EQ(arrived, kMaxConcurrentRequests);
+
+  auto extra_check = std::async(std::launch::async, [&] { return u->check(); });
+  Update update;
+  update.download_url = server.url("/pkg");
+  update.signature = "s";
+  auto extra_download = std::async(std::launch::async, [&] { return u->download_and_install(update); });
+  bool answered = extra_check.wait_for(std::chrono::seconds(3)) == std::future_status::ready &&
+                  extra_download.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+  release();
+  ASSERT_TRUE(answered) << "a request beyond the limit waited for the stuck ones";
+  auto checked = extra_check.get();
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().message, kTooManyRequests);
+  auto downloaded = extra_download.get();
+  ASSERT_FALSE(downloaded);
+  EXPECT_EQ(downloaded.error().message, kTooManyRequests);
+
+  for (auto& h : held) {
+    auto r = h.get();
+    EXPECT_TRUE(r && !*r);
+  }
+  auto again = u->check();  // the places are free again
+  EXPECT_TRUE(again && !*again);
+}
+
+// The installer finds the running executable itself. A copy of this test program runs the test's
+// second half: it updates itself twice, so that the second install starts from a replaced file.
+TEST_F(UpdaterServiceTest, TwoInstallsInOneProcessBothReplaceTheRunningExecutable) {
+  const std::string first = updater_test::read_file("/bin/false");
+  const std::string second = updater_test::read_file("/bin/true");
+  if (std::getenv("VELVARO_TEST_SELF_UPDATE") == nullptr) {
+    auto copy = dir_ / "bin" / "self-updating-tests";
+    std::filesystem::copy_file("/proc/self/exe", copy);
+    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    std::string command = "VELVARO_TEST_SELF_UPDATE=1 " + updater_test::shell_quote(copy.string()) +
+                          " --gtest_filter=UpdaterServiceTest.TwoInstallsInOneProcessBothReplaceTheRunningExecutable";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the self-updating copy failed";
+    EXPECT_EQ(updater_test::read_file(copy), second);
+    return;
+  }
+
+  std::string packages[] = {first, second};
+  std::string signatures[] = {sign(first), sign(second)};
+  std::atomic<int> feeds{0};
+  updater_test::LoopbackHttps server(tls_);
+  server.server().Get("/pkg/0", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(packages[0], "application/octet-stream");
+  });
+  server.server().Get("/pkg/1", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(packages[1], "application/octet-stream");
+  });
+  server.server().Get("/desktop/latest.json", [&](const httplib::Request&, httplib::Response& res) {
+    int n = std::min(feeds.fetch_add(1), 1);
+    res.set_content(json{{"version", n == 0 ? "1.0.0" : "1.0.1"},
+                         {"url", server.url("/pkg/" + std::to_string(n))},
+                         {"signature", base64(signatures[n])}}
+                        .dump(),
+                    "application/json");
+  });
+  server.start();
+
+  auto u = updater(server.url("/desktop/latest.json"), "", /*inject_executable=*/false);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    auto update = u->check();
+    ASSERT_TRUE(update && *update) << (update ? "no update" : update.error().message);
+    auto installed = u->download_and_install(**update);
+    ASSERT_TRUE(installed) << installed.error().message;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace platform::updater {
 namespace {
@@ -16,12 +17,24 @@ struct CurlListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+struct BodySink {
+  std::string* body;
+  std::size_t max_bytes;
+  bool too_long = false;
+};
+
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const std::size_t n = size * count;
+  if (n > sink->max_bytes - sink->body->size()) {
+    sink->too_long = true;
+    return 0;  // libcurl ends the transfer with a write error
+  }
   try {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    sink->body->append(data, n);
+    return n;
   } catch (...) {
-    return 0;  // libcurl reports a write error
+    return 0;
   }
 }
 
@@ -59,12 +72,18 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
+  // A declared length over the cap is refused before the body comes; an undeclared one is counted.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS time-outs
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  BodySink sink{&response.body, request.max_body_bytes};
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
 
   CURLcode code = curl_easy_perform(h);
+  if (sink.too_long || code == CURLE_FILESIZE_EXCEEDED)
+    return fail("The response is larger than the allowed " + std::to_string(request.max_body_bytes) + " bytes");
   if (code != CURLE_OK) {
     std::string message = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
     return fail(std::move(message));

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,6 +9,7 @@
 #include "minisign.h"
 #include "platform/services/updater.h"
 #include "release_feed.h"
+#include "running_executable.h"
 #include "updater_service.h"
 #include "updater_settings.h"
 #include "updater_testing.h"
@@ -18,6 +20,29 @@ namespace {
 using namespace updater;
 
 constexpr std::string_view kNoReleaseJson = "Could not fetch a valid release JSON from the remote";
+
+// One of kMaxConcurrentRequests places for a request in flight; empty when all are taken.
+class RequestSlot {
+ public:
+  explicit RequestSlot(std::atomic<unsigned>& in_flight) : in_flight_(&in_flight) {
+    unsigned n = in_flight.load();
+    do {
+      if (n >= kMaxConcurrentRequests) {
+        in_flight_ = nullptr;
+        return;
+      }
+    } while (!in_flight.compare_exchange_weak(n, n + 1));
+  }
+  ~RequestSlot() {
+    if (in_flight_) in_flight_->fetch_sub(1);
+  }
+  RequestSlot(const RequestSlot&) = delete;
+  RequestSlot& operator=(const RequestSlot&) = delete;
+  explicit operator bool() const { return in_flight_ != nullptr; }
+
+ private:
+  std::atomic<unsigned>* in_flight_;
+};
 
 class UpdaterService final : public Updater {
  public:
@@ -39,9 +64,11 @@ class UpdaterService final : public Updater {
     auto settings = read_updater_settings(options_.settings);
     if (!settings) return std::unexpected(settings.error());
 
+    RequestSlot slot(in_flight_);
+    if (!slot) return fail(std::string(kTooManyRequests));
     std::optional<Error> last_error;
     for (const auto& endpoint : settings->endpoints) {
-      auto response = http_get(request(endpoint, "application/json", true));
+      auto response = http_get(feed_request(endpoint));
       if (!response) {
         last_error = response.error();
         continue;
@@ -64,7 +91,9 @@ class UpdaterService final : public Updater {
     if (!settings) return std::unexpected(settings.error());
 
     // The package is signed, so a plain-http mirror named by the feed cannot change what is installed.
-    auto response = http_get(request(update.download_url, "application/octet-stream", false));
+    RequestSlot slot(in_flight_);
+    if (!slot) return fail(std::string(kTooManyRequests));
+    auto response = http_get(package_request(update.download_url));
     if (!response) return std::unexpected(response.error());
     if (response->status < 200 || response->status > 299) {
       auto reason = canonical_reason(response->status);
@@ -83,7 +112,7 @@ class UpdaterService final : public Updater {
 
     std::filesystem::path executable = options_.executable;
     if (executable.empty()) {
-      auto current = current_executable();
+      auto current = running_executable_path();
       if (!current) return std::unexpected(current.error());
       executable = *current;
     }
@@ -91,15 +120,28 @@ class UpdaterService final : public Updater {
   }
 
  private:
-  HttpRequest request(const std::string& url, const char* accept, bool https_only) const {
+  HttpRequest request(const std::string& url, const char* accept) const {
     HttpRequest r;
     r.url = url;
     r.accept = accept;
     r.user_agent = "velvaro-updater/" + options_.current_version.to_string();
-    r.https_only = https_only;
     if (!options_.ca_file.empty()) r.ca_file = options_.ca_file;
     r.connect_timeout = options_.connect_timeout;
     r.stall_timeout = options_.stall_timeout;
+    return r;
+  }
+  HttpRequest feed_request(const std::string& url) const {
+    HttpRequest r = request(url, "application/json");
+    r.https_only = true;
+    r.total_timeout = options_.feed_time_limit;
+    r.max_body_bytes = kFeedMaxBytes;
+    return r;
+  }
+  HttpRequest package_request(const std::string& url) const {
+    HttpRequest r = request(url, "application/octet-stream");
+    r.https_only = false;
+    r.total_timeout = options_.package_time_limit;
+    r.max_body_bytes = options_.package_max_bytes;
     return r;
   }
 
@@ -120,6 +162,7 @@ class UpdaterService final : public Updater {
 
   UpdaterTestOptions options_;
   bool for_testing_ = false;
+  std::atomic<unsigned> in_flight_{0};
 };
 
 }  // namespace
