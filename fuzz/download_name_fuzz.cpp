@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(name.find('/') == std::string::npos && name.find('\0') == std::string::npos);
 
   const auto destination = velvaro::choose_download_destination(folder(), name);
-  FUZZ_CHECK(destination.parent_path() == folder());
-  FUZZ_CHECK(destination.lexically_normal().parent_path() == folder().lexically_normal());
+  // The name was taken by creating the file: give it back, so the folder stays as it was.
+  if (destination.created) std::filesystem::remove(destination.path);
+  FUZZ_CHECK(destination.path.parent_path() == folder());
+  FUZZ_CHECK(destination.path.lexically_normal().parent_path() == folder().lexically_normal());
   return 0;
 }

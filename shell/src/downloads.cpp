@@ -13,12 +13,18 @@ constexpr const char* kFallbackName = "download";
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Whether anything of that name exists. Symbolic links count as they stand (dangling ones too), so a
-// download never follows a link out of the folder.
-bool name_taken(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  return !ec && status.type() != std::filesystem::file_type::not_found;
+// Takes the name when it is free. A failure other than a taken name leaves the name to the web view,
+// which then reports the download as failed if it cannot write there either.
+std::optional<DownloadDestination> take_name(const std::filesystem::path& path) {
+  switch (create_new_file(path)) {
+    case NewFile::Created:
+      return DownloadDestination{path, true};
+    case NewFile::Failed:
+      return DownloadDestination{path, false};
+    case NewFile::Taken:
+      break;
+  }
+  return std::nullopt;
 }
 
 // A name that joins to a file directly inside the folder.
@@ -56,9 +62,9 @@ std::string download_base_name(const platform::Url& url) {
   return kFallbackName;
 }
 
-std::filesystem::path choose_download_destination(const std::filesystem::path& folder, const std::string& base_name) {
+DownloadDestination choose_download_destination(const std::filesystem::path& folder, const std::string& base_name) {
   const std::filesystem::path plain = folder / base_name;
-  if (!name_taken(plain)) return plain;
+  if (auto taken = take_name(plain)) return *taken;
 
   const std::size_t dot = base_name.rfind('.');
   const bool split = dot != std::string::npos && dot != 0;
@@ -66,18 +72,19 @@ std::filesystem::path choose_download_destination(const std::filesystem::path& f
     const std::string number = std::to_string(n);
     const std::string candidate = split ? base_name.substr(0, dot) + " (" + number + ")." + base_name.substr(dot + 1)
                                         : base_name + " (" + number + ")";
-    std::filesystem::path path = folder / candidate;
-    if (!name_taken(path)) return path;
+    if (auto taken = take_name(folder / candidate)) return *taken;
   }
   // Every number taken: the plain name, which the runtime never overwrites, so the download fails.
-  return plain;
+  return DownloadDestination{plain, false};
 }
 
 bool handle_download(const platform::App& app, platform::DownloadEvent& event) {
   if (auto* requested = std::get_if<platform::DownloadRequested>(&event)) {
     const std::string name = download_base_name(requested->url);
     auto folder = app.path().download_dir();
-    requested->destination = choose_download_destination(folder ? *folder : app.path().temp_dir(), name);
+    auto destination = choose_download_destination(folder ? *folder : app.path().temp_dir(), name);
+    requested->destination = std::move(destination.path);
+    requested->destination_created = destination.created;
     return true;
   }
   const auto& finished = std::get<platform::DownloadFinished>(event);

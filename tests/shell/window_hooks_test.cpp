@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "defaults.h"
@@ -80,7 +83,7 @@ struct Folder {
 std::string destination_for(const std::string& url_text, const Folder& folder) {
   auto url = platform::Url::parse(url_text);
   EXPECT_TRUE(url) << url_text;
-  const fs::path chosen = velvaro::choose_download_destination(folder.dir, velvaro::download_base_name(*url));
+  const fs::path chosen = velvaro::choose_download_destination(folder.dir, velvaro::download_base_name(*url)).path;
   EXPECT_EQ(chosen.parent_path(), folder.dir) << url_text;
   return chosen.filename().string();
 }
@@ -142,6 +145,39 @@ TEST(Downloads, NumbersRunOutAndLinksCountAsTaken) {
     fs::create_symlink(folder.home.root() / "elsewhere" / "report.pdf", folder.dir / "report.pdf");
     EXPECT_EQ(destination_for("https://dl.example/report.pdf", folder), "report (1).pdf");
   }
+}
+
+// Downloads that start before any of them has written a byte still get a file each: the name is
+// taken by creating the file, and what was there stays untouched.
+TEST(Downloads, DownloadsStartedTogetherEachGetTheirOwnFile) {
+  Started s;
+  const auto path = s.shell.app().path();
+  const auto downloads = path.download_dir();
+  const fs::path folder = downloads ? *downloads : path.temp_dir();
+  fs::create_directories(folder);
+  std::ofstream(folder / "report.pdf") << "old";
+
+  std::set<fs::path> destinations;
+  for (int i = 0; i < 12; ++i) {
+    auto destination = s.shell.rt().download_requested("main", "https://dl.example/files/report.pdf", "/proposed/x.pdf");
+    ASSERT_TRUE(destination);
+    EXPECT_TRUE(fs::is_regular_file(*destination)) << *destination;
+    destinations.insert(*destination);
+  }
+  EXPECT_EQ(destinations.size(), 12u);
+  EXPECT_EQ(destinations.count(folder / "report (12).pdf"), 1u);
+  std::ifstream old(folder / "report.pdf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+}
+
+TEST(Downloads, NamesTakenFromManyThreadsAtOnceAreDistinct) {
+  Folder folder({"report.pdf"});
+  std::vector<std::string> chosen(16);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < chosen.size(); ++i)
+    threads.emplace_back([&, i] { chosen[i] = destination_for("https://dl.example/report.pdf", folder); });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(std::set<std::string>(chosen.begin(), chosen.end()).size(), chosen.size());
 }
 
 TEST(Downloads, HookChoosesTheFolderAndAnnouncesTheEnd) {

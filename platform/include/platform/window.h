@@ -31,6 +31,9 @@ enum class AttentionKind { Informational, Critical };
 struct DownloadRequested {
   Url url;
   std::filesystem::path destination;  // proposed by the web view; the hook may replace it
+  // Set by a hook that created `destination` empty for this download: the runtime writes into that
+  // file, the one file it ever replaces, and removes it again when the download fails.
+  bool destination_created = false;
 };
 struct DownloadFinished {
   Url url;

@@ -1,7 +1,7 @@
 // Deep links handed over by a later start, downloads into the Downloads folder, and links that
 // leave the program, in the real program.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -44,6 +44,36 @@ test('a download lands in the Downloads folder under the next free name', async 
   await until('the saved file', () => existsSync(saved) && readFileSync(saved, 'utf8') === '%PDF-new');
   assert.equal(readFileSync(join(home.dirs.downloads, 'report.pdf'), 'utf8'), 'older');
   assert.equal(existsSync(join(home.dirs.downloads, 'other.pdf')), false);
+});
+
+test('downloads of one name that start together each land in a file of their own', async (t) => {
+  const home = makeHome(t);
+  const COUNT = 12;
+  // Answers are held back briefly, so that the downloads start as close together as the web view's
+  // connections allow.
+  let pending = [];
+  let flush = null;
+  const server = await startServer(t, PORT, {
+    '/login': ok,
+    '/app': html(Array.from({ length: COUNT }, (_, i) => `<iframe src="/files/report.pdf?n=${i}"></iframe>`).join('')),
+    '/files/report.pdf': (req, res, url) => {
+      pending.push(() => {
+        res.writeHead(200, { 'content-type': 'application/pdf', 'content-disposition': 'attachment' });
+        res.end(`%PDF-${url.searchParams.get('n')}`);
+      });
+      clearTimeout(flush);
+      flush = setTimeout(() => { const answers = pending; pending = []; answers.forEach((answer) => answer()); }, 300);
+    },
+  });
+  startProgram(t, home);
+  const saved = () => readdirSync(home.dirs.downloads).filter((name) => !name.startsWith('.'));
+  const contents = () => saved().map((name) => readFileSync(join(home.dirs.downloads, name), 'utf8'));
+  await until(`${COUNT} saved files`, () => contents().filter((c) => c.startsWith('%PDF-')).length === COUNT);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const names = ['report.pdf', ...Array.from({ length: COUNT - 1 }, (_, i) => `report (${i + 1}).pdf`)];
+  assert.deepEqual(saved().sort(), names.sort());
+  assert.deepEqual(contents().sort(), Array.from({ length: COUNT }, (_, i) => `%PDF-${i}`).sort());
+  assert.equal(server.requests.filter((r) => r.startsWith('/files/')).length, COUNT);
 });
 
 test('a link with target _blank goes to the system handler and opens no window', async (t) => {

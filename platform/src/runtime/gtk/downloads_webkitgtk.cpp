@@ -20,7 +20,8 @@ struct DownloadWatch {
   std::optional<Url> url;
   std::optional<std::filesystem::path> path;
   bool failed = false;
-  bool report = true;  // false once the download was refused before it began
+  bool report = true;    // false once the download was refused before it began
+  bool created = false;  // the hook created the destination empty for this download
 };
 
 std::filesystem::path downloads_folder() {
@@ -61,11 +62,15 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
       webkit_download_cancel(download);
       return TRUE;
     }
-    std::filesystem::path dest = std::get<DownloadRequested>(event).destination;
+    const auto& requested = std::get<DownloadRequested>(event);
+    std::filesystem::path dest = requested.destination;
     if (!dest.is_absolute()) dest = downloads_folder() / dest;
     w->path = dest;
+    w->created = requested.destination_created;
     std::error_code ec;
-    if (std::filesystem::symlink_status(dest, ec).type() != std::filesystem::file_type::not_found) {
+    if (w->created) {
+      webkit_download_set_allow_overwrite(download, TRUE);
+    } else if (std::filesystem::symlink_status(dest, ec).type() != std::filesystem::file_type::not_found) {
       // Something is there already: it stays, and the download ends as failed.
       w->failed = true;
       webkit_download_cancel(download);
@@ -86,9 +91,18 @@ void on_created_destination(WebKitDownload*, gchar* destination, gpointer data) 
 
 void on_failed(WebKitDownload*, GError*, gpointer data) { static_cast<DownloadWatch*>(data)->failed = true; }
 
+// A failed download leaves no empty file behind in the name the hook created for it.
+void remove_empty_reservation(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto status = std::filesystem::symlink_status(path, ec);
+  if (!ec && status.type() == std::filesystem::file_type::regular && std::filesystem::file_size(path, ec) == 0 && !ec)
+    std::filesystem::remove(path, ec);
+}
+
 void on_finished(WebKitDownload*, gpointer data) {
   auto* w = static_cast<DownloadWatch*>(data);
   guarded("download finished", [&] {
+    if (w->failed && w->created && w->path) remove_empty_reservation(*w->path);
     if (!w->report || !w->url) return;
     w->report = false;
     DownloadEvent event = DownloadFinished{*w->url, w->failed ? std::nullopt : w->path, !w->failed};
