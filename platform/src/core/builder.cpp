@@ -55,6 +55,7 @@ Result<App> Builder::build(AppContext context, std::vector<std::string> args) {
   shared->args = std::move(args);
   shared->backend = detail::create_runtime_backend();
   if (!shared->backend) return fail("no runtime available");
+  if (auto started = shared->backend->started(); !started) return std::unexpected(started.error());
   shared->backend->attach(shared);
   shared->dispatcher = std::move(reg_->dispatcher);
   shared->menu_listeners = std::move(reg_->menu_listeners);

@@ -72,6 +72,9 @@ class RuntimeBackend {
   // scheme, the page scripts it puts ahead of each window's initialization script) and the handle that
   // hooks receive (Window). Weak: the application owns the backend.
   virtual void attach(std::weak_ptr<AppShared> app) { (void)app; }
+  // Whether the runtime came up (its display, its loop); asked by the build before any service
+  // initializes, so that a runtime that cannot work stops the start-up there.
+  virtual Status started() const { return {}; }
 
   // ---- windows (hooks in the options are called by the runtime on the main thread)
   virtual Status create_window(const WindowOptions& options) = 0;

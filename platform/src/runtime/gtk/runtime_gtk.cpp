@@ -61,6 +61,12 @@ void GtkRuntime::attach(std::weak_ptr<AppShared> app) {
   if (!context->config.product_name.empty()) g_set_application_name(context->config.product_name.c_str());
 }
 
+Status GtkRuntime::started() const {
+  if (display_ok_) return {};
+  const char* display = g_getenv("DISPLAY");
+  return fail(std::string("cannot open the display") + (display && *display ? std::string(" ") + display : std::string()));
+}
+
 // ---- loop
 
 void GtkRuntime::post(std::function<void()> work) {

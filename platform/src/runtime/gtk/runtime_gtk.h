@@ -36,6 +36,7 @@ class GtkRuntime final : public detail::RuntimeBackend, public WindowHost {
   void quit(int code) override;
   AsyncRuntime& async() override;
   void attach(std::weak_ptr<AppShared> app) override;
+  Status started() const override;
 
   Status create_window(const WindowOptions& options) override;
   bool has_window(const std::string& label) const override;
