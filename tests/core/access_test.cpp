@@ -35,9 +35,6 @@ TEST(AccessCheck, LocalGrantsAdmitLocalPagesInTheirWindowsOnly) {
 }
 
 TEST(AccessCheck, RemoteGrantAdmitsEveryPageOfItsOrigin) {
-  auto probe = platform::UrlPattern::create("https://a.example/*");
-  if (!probe || !probe->test("https://a.example/x"))
-    GTEST_SKIP() << "URL-pattern matcher not in this tree yet";
   platform::AccessTable table;
   platform_mock::grant(table, {"desktop_set_badge"}, "https://ondaro.velvaro.example", "main");
   const auto& grant = table.allowed["desktop_set_badge"].front();
@@ -54,6 +51,9 @@ TEST(AccessCheck, RemoteGrantAdmitsEveryPageOfItsOrigin) {
       {"http://ondaro.velvaro.example/app", "main", false},
       {"https://other.example/app", "main", false},
       {"https://ondaro.velvaro.example.evil.example/", "main", false},
+      {"https://ondaro.velvaro.example:8443/app", "main", false},
+      {"https://ondaro.velvaro.example:443/app", "main", true},
+      {"https://ONDARO.velvaro.example/app", "main", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(table.check("desktop_set_badge", c.window, c.window, remote(c.url)).has_value(), c.admitted)

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "defaults.h"
 #include "generated_context.h"
@@ -32,6 +34,16 @@ TEST(RegisterApp, TheSevenServicesWithTheirSettings) {
   // Nothing exists before the ready event: the setup hook makes the window and the tray icon.
   EXPECT_EQ(shell.rt().window("main"), nullptr);
   EXPECT_EQ(shell.rt().tray("main-tray"), nullptr);
+}
+
+// The single-instance service comes first, so that a second start ends before any other service
+// has read or written anything.
+TEST(RegisterApp, TheServicesInitializeInTheOrderOfRegistration) {
+  platform_mock::clear_initialization_order();
+  testing::ShellApp shell;
+  EXPECT_EQ(platform_mock::initialization_order(),
+            (std::vector<std::string>{"single-instance", "window-state", "notification", "opener", "updater",
+                                      "deep-link", "autostart"}));
 }
 
 TEST(RegisterApp, PageCommandsAndMenuEventsReachTheShell) {

@@ -160,3 +160,22 @@ export async function unfocus() {
 export async function focusedWindow() {
   return (await run(PROBE, ['focus'])).stdout.trim();
 }
+
+// The primary button pressed at (x1, y1) inside the window, moved to (x2, y2), released.
+export async function drag(id, x1, y1, x2, y2) {
+  await run(PROBE, ['drag', id, ...[x1, y1, x2, y2].map(String)]);
+}
+
+// Xvfb has no window manager, and without one a window is neither maximized nor minimized. Starts
+// openbox on the test's display for the rest of the test.
+export async function startWindowManager(t, home) {
+  const wm = spawn('openbox', ['--sm-disable'], { env: home.env, stdio: 'ignore' });
+  const exited = new Promise((resolve) => wm.on('exit', resolve));
+  t.after(async () => {
+    if (wm.exitCode === null && wm.signalCode === null) {
+      wm.kill('SIGTERM');
+      await exited;
+    }
+  });
+  await until('the window manager', async () => (await run(PROBE, ['wm'])).stdout.trim() !== 'none', 20000);
+}

@@ -218,10 +218,60 @@ def a_failed_build_ends_with_101(s):
     expect(not os.path.exists(s.window_state_file), "a window-state file was written")
 
 
+def a_second_start_touches_nothing(s):
+    # A window-state file from an earlier run, the desktop entry of the running instance and a
+    # launch-at-login entry that the user turned on.
+    first = s.start()
+    s.x11("close", s.window())
+    expect_exit(first, 0, 20, "closing the window")
+    autostart = os.path.join(s.env["XDG_CONFIG_HOME"], "autostart", "Velvaro.desktop")
+    os.makedirs(os.path.dirname(autostart))
+    with open(autostart, "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Velvaro\nExec=/opt/elsewhere/velvaro\n")
+    desktop_entry = os.path.join(s.env["XDG_DATA_HOME"], "applications", IDENTIFIER + ".desktop")
+    running = s.start()
+    s.window()
+    poll(lambda: os.path.isfile(desktop_entry), 20, "the desktop entry")
+    watched = [s.window_state_file, desktop_entry, autostart, os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list")]
+
+    def snapshot():
+        files = {}
+        for path in watched:
+            if os.path.exists(path):
+                st = os.stat(path)
+                with open(path, "rb") as f:
+                    files[path] = (st.st_ino, st.st_mtime_ns, f.read())
+        folders = {d: sorted(os.listdir(d)) for d in {os.path.dirname(p) for p in watched} if os.path.isdir(d)}
+        return files, folders
+
+    before = snapshot()
+    expect(s.window_state_file in before[0] and autostart in before[0], "missing files before the second start")
+    time.sleep(0.05)  # a write now would show in the modification time
+    second = s.start("velvaro://open/inbox")
+    expect_exit(second, 0, 30, "the second start")
+    time.sleep(0.5)
+    expect(running.poll() is None, "the running instance ended with the second start")
+    expect(snapshot() == before, "the second start changed the files of the running instance")
+
+
+def no_display_ends_with_101_before_any_service(s):
+    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+        s.env.pop(name, None)
+    process = s.start()
+    expect_exit(process, 101, 30, "a start without a display")
+    output = s.output(0)
+    expect("Velvaro Desktop konnte nicht initialisiert werden: " in output, "no start-up failure message: %r" % output)
+    # Neither the single-instance service nor the setup hook ran.
+    expect(not os.path.exists(os.path.join(s.env["XDG_RUNTIME_DIR"], IDENTIFIER)), "the single-instance service ran")
+    expect(not os.path.exists(os.path.join(s.env["XDG_DATA_HOME"], "applications")), "the setup hook ran")
+    expect(not os.path.exists(s.window_state_file), "a window-state file was written")
+
+
 SCENARIOS = {f.__name__: f for f in [start_page_reaches_the_workspace, second_start_hands_over_and_exits_0,
                                       closing_the_window_ends_with_0_and_the_state_comes_back,
                                       tray_quit_ends_with_0_and_the_state_comes_back,
-                                      a_failed_build_ends_with_101]}
+                                      a_failed_build_ends_with_101, a_second_start_touches_nothing,
+                                      no_display_ends_with_101_before_any_service]}
 
 
 def main():

@@ -2,6 +2,10 @@
 //   x11_probe windows NAME     the viewable windows named NAME: "0xID X Y WIDTH HEIGHT" per line
 //   x11_probe icon 0xID        a digest of the window's _NET_WM_ICON ("none" when unset)
 //   x11_probe click 0xID X Y   a primary-button click at (X, Y) inside the window, through XTest
+//   x11_probe drag 0xID X1 Y1 X2 Y2
+//                              the primary button pressed at (X1, Y1) inside the window, the pointer
+//                              moved to (X2, Y2) in small steps, then released
+//   x11_probe wm               the running window manager's name ("none" without one)
 //   x11_probe unfocus          takes the input focus away from every window
 //   x11_probe focus            the top-level window that holds the input focus ("none" if none)
 #include <X11/Xatom.h>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +89,62 @@ int click(Display* d, Window w, int x, int y) {
   return 0;
 }
 
+void pause_ms(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+int drag(Display* d, Window w, int x1, int y1, int x2, int y2) {
+  int rx1 = 0, ry1 = 0, rx2 = 0, ry2 = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x1, y1, &rx1, &ry1, &child);
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x2, y2, &rx2, &ry2, &child);
+  XTestFakeMotionEvent(d, DefaultScreen(d), rx1, ry1, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XSync(d, False);
+  // The page hears of the press first and asks for the move while the button is still down.
+  pause_ms(500);
+  constexpr int kSteps = 20;
+  for (int i = 1; i <= kSteps; ++i) {
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx1 + (rx2 - rx1) * i / kSteps, ry1 + (ry2 - ry1) * i / kSteps,
+                         CurrentTime);
+    XSync(d, False);
+    pause_ms(25);
+  }
+  pause_ms(200);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False);
+  return 0;
+}
+
+int print_wm(Display* d) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) != Success || !data || count == 0) {
+    std::puts("none");
+    return 0;
+  }
+  Window wm = *reinterpret_cast<Window*>(data);
+  XFree(data);
+  // The property can outlive a window manager that has ended: its window is gone then.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  unsigned char* name = nullptr;
+  const Atom wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  if (XGetWindowProperty(d, wm, wm_name, 0, 256, False, utf8, &type, &format, &count, &after, &name) == Success &&
+      name) {
+    std::printf("%s\n", reinterpret_cast<char*>(name));
+    XFree(name);
+  } else {
+    std::puts("none");
+  }
+  return 0;
+}
+
 int unfocus(Display* d) {
   XSetInputFocus(d, None, RevertToNone, CurrentTime);
   XSync(d, False);
@@ -125,6 +186,10 @@ int main(int argc, char** argv) {
   if (what == "icon" && argc == 3) return print_icon(display.get(), std::strtoul(argv[2], nullptr, 0));
   if (what == "click" && argc == 5)
     return click(display.get(), std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atoi(argv[4]));
+  if (what == "drag" && argc == 7)
+    return drag(display.get(), std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), std::atoi(argv[4]),
+                std::atoi(argv[5]), std::atoi(argv[6]));
+  if (what == "wm" && argc == 2) return print_wm(display.get());
   if (what == "unfocus" && argc == 2) return unfocus(display.get());
   if (what == "focus" && argc == 2) return print_focus(display.get());
   std::fputs("usage: x11_probe windows NAME | icon 0xID | click 0xID X Y | unfocus | focus\n", stderr);

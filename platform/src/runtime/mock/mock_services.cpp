@@ -3,16 +3,32 @@
 
 namespace platform_mock {
 namespace {
-platform::Status init(MockServiceBase& base) {
+std::mutex g_order_mutex;
+std::vector<std::string> g_order;
+
+platform::Status init(MockServiceBase& base, std::string name) {
+  {
+    std::lock_guard lock(g_order_mutex);
+    g_order.push_back(std::move(name));
+  }
   ++base.initialized;
   if (base.fail_initialize) return platform::fail(*base.fail_initialize);
   return {};
 }
 }  // namespace
 
+std::vector<std::string> initialization_order() {
+  std::lock_guard lock(g_order_mutex);
+  return g_order;
+}
+void clear_initialization_order() {
+  std::lock_guard lock(g_order_mutex);
+  g_order.clear();
+}
+
 // ---- autostart
 platform::Status MockAutostart::initialize(platform::App&) {
-  return init(*this);
+  return init(*this, name());
 }
 platform::Result<bool> MockAutostart::is_enabled() {
   calls.push_back("is_enabled");
@@ -34,7 +50,7 @@ platform::Status MockAutostart::disable() {
 
 // ---- notifications
 platform::Status MockNotifications::initialize(platform::App&) {
-  return init(*this);
+  return init(*this, name());
 }
 platform::Status MockNotifications::show(platform::Notification notification) {
   std::lock_guard lock(mutex_);
@@ -48,7 +64,7 @@ std::vector<platform::Notification> MockNotifications::shown() const {
 
 // ---- opener
 platform::Status MockOpener::initialize(platform::App&) {
-  return init(*this);
+  return init(*this, name());
 }
 platform::Status MockOpener::open_url(const std::string& url) {
   opened.push_back(url);
@@ -58,7 +74,7 @@ platform::Status MockOpener::open_url(const std::string& url) {
 
 // ---- updater
 platform::Status MockUpdater::initialize(platform::App&) {
-  return init(*this);
+  return init(*this, name());
 }
 platform::Result<std::optional<platform::Update>> MockUpdater::check() {
   std::lock_guard lock(mutex_);
@@ -96,7 +112,7 @@ std::vector<platform::Update> MockUpdater::installs() const {
 // ---- deep link
 platform::Status MockDeepLink::initialize(platform::App& app) {
   app_ = app.shared();
-  return init(*this);
+  return init(*this, name());
 }
 platform::Status MockDeepLink::register_all() {
   ++registrations;
@@ -126,7 +142,7 @@ void MockDeepLink::inject_new_urls(const std::vector<std::string>& urls) {
 // ---- single instance
 platform::Status MockSingleInstance::initialize(platform::App& app) {
   app_ = app.shared();
-  return init(*this);
+  return init(*this, name());
 }
 void MockSingleInstance::inject_second_start(std::vector<std::string> args, std::string cwd) {
   auto shared = app_.lock();
@@ -136,7 +152,7 @@ void MockSingleInstance::inject_second_start(std::vector<std::string> args, std:
 
 // ---- window state
 platform::Status MockWindowState::initialize(platform::App&) {
-  return init(*this);
+  return init(*this, name());
 }
 platform::Status MockWindowState::save_window_state() {
   ++saves;

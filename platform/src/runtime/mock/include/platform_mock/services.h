@@ -27,6 +27,11 @@ M* mock_service(const platform::App& app) {
   return dynamic_cast<M*>(app.service<typename M::Interface>());
 }
 
+// The names of the mock services (Service::name()) in the order of their initialize() calls, in this
+// process since the last clear.
+std::vector<std::string> initialization_order();
+void clear_initialization_order();
+
 // Each mock can be told to fail its initialization.
 struct MockServiceBase {
   std::optional<std::string> fail_initialize;  // error text for initialize()
