@@ -1,10 +1,12 @@
-// config.json on any bytes: the file read from disk and the decoded text agree, and the settled server
-// URL is DEFAULT_SERVER_URL or an http(s) URL without a trailing "/".
+// config.json on any bytes: the file read from disk and the decoded text agree (a file over the size
+// bound is not read), and the settled server URL is DEFAULT_SERVER_URL or an http(s) URL without a
+// trailing "/".
 #include <fstream>
 #include <optional>
 #include <string>
 
 #include "config.h"
+#include "config_file.h"
 #include "defaults.h"
 #include "fuzz_check.h"
 #include "temp_home.h"
@@ -14,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = velvaro_fuzz::as_text(data, size);
 
   auto decoded = velvaro::decode_shell_config(text);
-  const std::optional<std::string> configured = decoded ? decoded->server_url : std::nullopt;
+  std::optional<std::string> configured = decoded ? decoded->server_url : std::nullopt;
+  if (size > velvaro::kConfigFileMaxBytes) configured.reset();  // a larger file is not read at all
 
   std::ofstream(home.root() / "config.json", std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(size));
   FUZZ_CHECK(velvaro::read_server_url(home.root()) == configured);
