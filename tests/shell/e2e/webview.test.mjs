@@ -69,13 +69,15 @@ test('a link and a location change to a loopback server go to the system handler
     </script>`),
     '/still-here': ok,
   });
-  startProgram(t, home);
+  const program = startProgram(t, home);
   await until('/still-here', () => server.seen('/still-here'));
-  assert.deepEqual(await until('the handler', () => home.opened().length === 2 && home.opened()), [
-    `http://localhost:${port}/linked`,
+  // Each URL starts a handler process of its own: they may finish in either order.
+  const opened = await until('the handler', () => home.opened().length >= 2 && home.opened());
+  assert.deepEqual([...opened].sort(), [
     `http://localhost:${port}/assigned`,
-  ]);
-  assert.equal(count(server, '/app'), 1, 'the window stayed on the workspace');
+    `http://localhost:${port}/linked`,
+  ], program.output());
+  assert.equal(count(server, '/app'), 1, `the window stayed on the workspace: ${server.requests.join(' ')}`);
   assert.equal((await windowsNamed('Velvaro')).length, 1);
 });
 
