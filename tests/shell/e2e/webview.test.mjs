@@ -56,7 +56,7 @@ test('frames of other origins load in place, never reach the system handler and 
 ${program.output()}`);
 });
 
-test('a link and a location change to a loopback server go to the system handler', async (t) => {
+test('a link and location changes to a loopback server and to mailto: go to the system handler', async (t) => {
   const home = makeHome(t);
   const local = await startServer(t, 0, { '/linked': html('linked'), '/assigned': html('assigned') });
   const port = new URL(local.origin).port;
@@ -65,23 +65,25 @@ test('a link and a location change to a loopback server go to the system handler
     '/app': html(`<a id="l" href="http://localhost:${port}/linked">local</a><script>
       setTimeout(() => document.getElementById('l').click(), 300);
       setTimeout(() => { location.href = 'http://localhost:${port}/assigned'; }, 1300);
-      setTimeout(() => fetch('/still-here'), 2500);
+      setTimeout(() => { location.href = 'mailto:team@velvaro.example'; }, 2300);
+      setTimeout(() => fetch('/still-here'), 3500);
     </script>`),
     '/still-here': ok,
   });
   const program = startProgram(t, home);
   await until('/still-here', () => server.seen('/still-here'));
   // Each URL starts a handler process of its own: they may finish in either order.
-  const opened = await until('the handler', () => home.opened().length >= 2 && home.opened());
+  const opened = await until('the handler', () => home.opened().length >= 3 && home.opened());
   assert.deepEqual([...opened].sort(), [
     `http://localhost:${port}/assigned`,
     `http://localhost:${port}/linked`,
+    'mailto:team@velvaro.example',
   ], program.output());
   assert.equal(count(server, '/app'), 1, `the window stayed on the workspace: ${server.requests.join(' ')}`);
   assert.equal((await windowsNamed('Velvaro')).length, 1);
 });
 
-test('after a frame crashed the web content process the start page comes back and the title bar works',
+test('after a frame crashed the web content process twice the start page comes back and the title bar works',
   async (t) => {
     const home = makeHome(t);
     const other = await startServer(t, 0, {
@@ -92,7 +94,7 @@ test('after a frame crashed the web content process the start page comes back an
     let apps = 0;
     const server = await startServer(t, PORT, {
       '/login': ok,
-      '/app': (req, res) => (++apps === 1
+      '/app': (req, res) => (++apps <= 2
         ? html(`<iframe src="${other.origin}/crash"></iframe>`)
         : html('<p>workspace</p><script>fetch("/ready")</script>'))(req, res),
       '/ready': ok,
@@ -100,14 +102,14 @@ test('after a frame crashed the web content process the start page comes back an
     const program = startProgram(t, home);
     await until('the crash', () => other.seen('/crash'));
     await until('the workspace again', () => server.seen('/ready'), 60000);
-    assert.ok(count(server, '/login') >= 2, 'the start page probed the server again');
+    assert.ok(count(server, '/login') >= 3, 'the start page probed the server after each crash');
     await sleep(500);
     const [main] = await windowsNamed('Velvaro');
     await click(main.id, main.width - 21, 16);
     assert.equal(await Promise.race([program.exited, sleep(20000).then(() => 'still running')]), 0);
     const lines = program.output().split('\n').filter((l) => l.startsWith('[webview]'));
-    assert.equal(lines.length, 1, program.output());
-    assert.match(lines[0], /crashed/);
+    assert.equal(lines.length, 2, program.output());
+    for (const line of lines) assert.match(line, /crashed/);
   });
 
 test('listeners belong to the document that registered them', async (t) => {
