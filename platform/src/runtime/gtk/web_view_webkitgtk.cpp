@@ -124,7 +124,8 @@ gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
         bool main_resource = webkit_response_policy_decision_is_main_frame_main_resource(resp);
         // The last guard: the top document commits nothing the hook has not allowed.
         if (main_resource &&
-            !self->top_navigation_allowed(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(resp)))) {
+            (self->refused_uri_ ||
+             !self->top_navigation_allowed(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(resp))))) {
           webkit_policy_decision_ignore(decision);
           return TRUE;
         }
@@ -172,9 +173,11 @@ void PageView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoin
 
 gboolean PageView::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError*, gpointer data) {
   auto* self = static_cast<PageView*>(data);
-  // A refused URL (mailto: and the like fail here, as does a load the hook stopped) leaves the
-  // page as it was, with no error page in its place.
-  return guarded("load-failed", gboolean{FALSE}, [&] { return self->top_navigation_allowed(uri) ? FALSE : TRUE; });
+  // A load the hook stopped, or a URL it refuses now (mailto: and the like fail here), leaves the
+  // page as it was, with no error page in its place. The hook is asked once per load at most for a
+  // refusal, whatever URL text the failure reports.
+  return guarded("load-failed", gboolean{FALSE},
+                 [&] { return self->refused_uri_ || !self->top_navigation_allowed(uri) ? TRUE : FALSE; });
 }
 
 void PageView::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
