@@ -106,8 +106,8 @@ gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
   return guarded("decide-policy", gboolean{FALSE}, [&]() -> gboolean {
     switch (type) {
       case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-        // The top document's navigations are decided at its load signals (see the header); a
-        // frame's load in place.
+        // The top document's navigations are decided at its load signals (see the header); frames
+        // navigate under the web's own rules.
         webkit_policy_decision_use(decision);
         return TRUE;
       case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
