@@ -15,6 +15,9 @@
   const PromiseCtor = Promise;
   const isView = ArrayBuffer.isView;
   const arrayFrom = Array.from;
+  const isArray = Array.isArray;
+  const objectKeys = Object.keys;
+  const MAX_DEPTH = 1000;
 
   function toBytes(value) {
     if (value instanceof ArrayBuffer) return arrayFrom(new Uint8Array(value));
@@ -22,11 +25,71 @@
     return null;
   }
 
+  // A plain JSON copy of the arguments, made before posting: what cannot travel as JSON (functions,
+  // Symbols, BigInts, cycles, objects whose reading throws, such as some Proxies, or nesting deep
+  // enough to break the bridge's serializer) is reported at once instead of leaving the call unsettled.
+  function Unsendable(what, path) {
+    this.text = what + ' at ' + path;
+  }
+
+  function describe(e) {
+    try {
+      return String(e);
+    } catch (ignored) {
+      return 'an exception';
+    }
+  }
+
+  function plain(value, path, ancestors) {
+    const type = typeof value;
+    if (value === null || type === 'string' || type === 'boolean' || type === 'number') return value;
+    if (type === 'function') throw new Unsendable('a function', path);
+    if (type === 'symbol') throw new Unsendable('a Symbol', path);
+    if (type === 'bigint') throw new Unsendable('a BigInt', path);
+    if (type !== 'object') throw new Unsendable('a value of type ' + type, path);
+    if (ancestors.length >= MAX_DEPTH) throw new Unsendable('nesting deeper than ' + MAX_DEPTH + ' levels', path);
+    if (ancestors.indexOf(value) !== -1) throw new Unsendable('a cyclic reference', path);
+    ancestors.push(value);
+    try {
+      if (typeof value.toJSON === 'function') return plain(value.toJSON(), path, ancestors);
+      if (isArray(value)) {
+        const out = [];
+        for (let i = 0; i < value.length; i++) {
+          const item = value[i];
+          out.push(item === undefined ? null : plain(item, path + '[' + i + ']', ancestors));
+        }
+        return out;
+      }
+      const out = {};
+      for (const key of objectKeys(value)) {
+        const item = value[key];
+        if (item !== undefined) out[key] = plain(item, path + '.' + key, ancestors);
+      }
+      return out;
+    } catch (e) {
+      if (e instanceof Unsendable) throw e;
+      throw new Unsendable('a value whose reading threw (' + describe(e) + ')', path);
+    } finally {
+      ancestors.pop();
+    }
+  }
+
   function invoke(command, args) {
-    const bytes = toBytes(args);
-    const message = bytes
-      ? { t: boot.token, u: location.href, c: String(command), b: bytes }
-      : { t: boot.token, u: location.href, c: String(command), a: args === undefined ? {} : args };
+    let message;
+    try {
+      const name = String(command);
+      const bytes = toBytes(args);
+      try {
+        message = bytes
+          ? { t: boot.token, u: location.href, c: name, b: bytes }
+          : { t: boot.token, u: location.href, c: name, a: args === undefined ? {} : plain(args, 'args', []) };
+      } catch (e) {
+        if (e instanceof Unsendable) return PromiseCtor.reject('the arguments of ' + name + ' cannot be sent: ' + e.text);
+        throw e;
+      }
+    } catch (e) {
+      return PromiseCtor.reject('invoke failed: ' + describe(e));
+    }
     return new PromiseCtor(function (resolve, reject) {
       post(message).then(function (reply) {
         const envelope = typeof reply === 'string' ? JSON.parse(reply) : reply;
@@ -36,7 +99,8 @@
     });
   }
 
-  // Page events: handlers by the id the framework gave the listener; it delivers through __deliver.
+  // Page events: this document's handlers by the id the framework gave the listener; it delivers
+  // through __deliver. The framework drops a window's listeners when its top-level document changes.
   const listeners = new Map();
 
   function unlisten(event, id) {
@@ -100,13 +164,19 @@
     },
   });
 
+  // The framework's own members can be neither replaced nor deleted: events reach this document's
+  // listeners only through the `deliver` of this closure. The object stays open for the services'
+  // scripts, which add their parts after this one.
+  const api = {};
+  const fixed = function (value) { return { value: value, enumerable: true, configurable: false, writable: false }; };
+  Object.defineProperties(api, {
+    invoke: fixed(invoke),
+    window: fixed(windowPart),
+    event: fixed(eventPart),
+    __deliver: fixed(deliver),
+  });
   Object.defineProperty(window, '__DESKTOP__', {
-    value: {
-      invoke: invoke,
-      window: windowPart,
-      event: eventPart,
-      __deliver: deliver,
-    },
+    value: api,
     enumerable: false,
     configurable: false,
     writable: false,

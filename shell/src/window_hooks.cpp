@@ -17,9 +17,8 @@ void open_externally(const platform::App& app, const std::string& url) {
 }  // namespace
 
 bool navigation_filter(const platform::App& app, const std::string& server_origin, const platform::Url& url) {
+  if (platform::is_local_page(url)) return true;
   const std::string scheme = url.scheme();
-  if (scheme == platform::kLocalScheme) return true;
-  if (const auto host = url.host(); host && *host == platform::kLocalHost) return true;
   if (url.origin().serialize() == server_origin) return true;
   if (scheme == "about") return true;
   if (scheme == "blob" || scheme == "data") return true;

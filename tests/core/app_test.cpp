@@ -269,6 +269,21 @@ TEST(Events, ReachPageListenersAndProgramListeners) {
   EXPECT_EQ(f.rt().find_all("eval", "main").size(), 2u);
 }
 
+TEST(Events, PageListenersEndWithTheirDocument) {
+  Fixture f({"plugin:event|listen"});
+  ASSERT_TRUE(f.call("plugin:event|listen", {{"event", "deep-link://new-url"}})->ok());
+  ASSERT_TRUE(f.app->emit("deep-link://new-url", "velvaro://open/inbox?secret=1"));
+  EXPECT_EQ(f.rt().find_all("eval", "main").size(), 1u);
+  // The window moves to the next document: what the earlier one registered gets nothing more.
+  ASSERT_TRUE(f.rt().navigate("main", "https://next.example/"));
+  ASSERT_TRUE(f.app->emit("deep-link://new-url", "velvaro://open/inbox?secret=2"));
+  EXPECT_EQ(f.rt().find_all("eval", "main").size(), 1u);
+  // The new document's own listener is heard.
+  ASSERT_TRUE(f.call("plugin:event|listen", {{"event", "deep-link://new-url"}})->ok());
+  ASSERT_TRUE(f.app->emit("deep-link://new-url", "velvaro://open/inbox"));
+  EXPECT_EQ(f.rt().find_all("eval", "main").size(), 2u);
+}
+
 TEST(Exit, RegularEndsRunTheExitEventFirst) {
   {
     Fixture f({});

@@ -1,6 +1,10 @@
 // The page bridge's plain-data side: what a page may post, who counts as local, where local URLs lead.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
+#include "crash_recovery.h"
 #include "local_asset_path.h"
 #include "page_message.h"
 
@@ -99,3 +103,19 @@ TEST(LocalAssetPath, MapsUrlsToKeys) {
 
 }  // namespace
 }  // namespace platform::gtk
+
+TEST(CrashBackoff, ReloadsAtOnceThenPausesLongerWhileTheProcessKeepsEnding) {
+  using std::chrono::milliseconds;
+  platform::gtk::CrashBackoff backoff;
+  auto t = platform::gtk::CrashBackoff::Clock::time_point{} + std::chrono::hours(1);
+  EXPECT_EQ(backoff.next(t), milliseconds(0));
+  std::vector<long> pauses;
+  for (int i = 0; i < 9; ++i) {
+    t += milliseconds(100 + (pauses.empty() ? 0 : pauses.back()));
+    pauses.push_back(backoff.next(t).count());
+  }
+  EXPECT_EQ(pauses, (std::vector<long>{500, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+  // A process that then stays up for a while starts the count afresh.
+  t += std::chrono::minutes(2);
+  EXPECT_EQ(backoff.next(t), milliseconds(0));
+}

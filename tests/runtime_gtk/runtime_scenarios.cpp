@@ -273,6 +273,34 @@ void iframe_scenario(platform::App& app) {
                                 expect(g_dispatched == 1, "the dispatcher saw it once");
                                 return true;
                               }))
+      .then("arguments that cannot be sent reject at once",
+            scenario::js_step(view,
+                              "const cyclic = {}; cyclic.self = cyclic;"
+                              "const values = [function () {}, Symbol('s'), 10n, cyclic,"
+                              " new Proxy({}, {ownKeys() { throw new Error('no keys'); }})];"
+                              "let deep = 1; for (let i = 0; i < 30000; i++) deep = [deep]; values.push(deep);"
+                              "const out = [];"
+                              "for (const v of values) {"
+                              "  const late = new Promise((resolve) => setTimeout(() => resolve('unsettled'), 2000));"
+                              "  out.push(await Promise.race([window.__DESKTOP__.invoke('desktop_set_badge', {v: v})"
+                              "    .then(() => 'resolved', (e) => String(e)), late]));"
+                              "}"
+                              "return out;",
+                              [](const std::string& json) {
+                                const std::string p = "the arguments of desktop_set_badge cannot be sent: ";
+                                auto expected = platform::Json::array(
+                                    {p + "a function at args.v", p + "a Symbol at args.v", p + "a BigInt at args.v",
+                                     p + "a cyclic reference at args.v.self",
+                                     p + "a value whose reading threw (Error: no keys) at args.v",
+                                     p + "nesting deeper than 1000 levels at args.v" + [] {
+                                       std::string path;
+                                       for (int i = 0; i < 999; ++i) path += "[0]";
+                                       return path;
+                                     }()});
+                                expect(platform::Json::parse(json) == expected, "rejections " + json.substr(0, 600));
+                                expect(g_dispatched == 1, "none reached the dispatcher");
+                                return true;
+                              }))
       .then("a page listener",
             scenario::js_step(view,
                               "window.__pings = [];"

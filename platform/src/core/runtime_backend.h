@@ -46,6 +46,9 @@ class RuntimeEvents {
   // The native window is gone (closed by the user, by close(), or destroyed).
   virtual void on_window_destroyed(const std::string& label) = 0;
   virtual void on_window_closing(const std::string& label) { (void)label; }
+  // The window's top-level document was replaced by another one: the page listeners registered by
+  // the earlier document are dropped, so nothing meant for it reaches the next.
+  virtual void on_document_changed(const std::string& label) { (void)label; }
 };
 
 struct WindowGeometry {

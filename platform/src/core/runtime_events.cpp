@@ -101,13 +101,9 @@ class CoreEvents final : public RuntimeEvents {
     for (auto& entry : shared->services) entry.second->on_window_closing(app, Window(app, label));
   }
 
-  void on_window_destroyed(const std::string& label) override {
-    auto shared = shared_.lock();
-    if (!shared) return;
-    std::lock_guard lock(shared->listeners_mutex);
-    std::erase_if(shared->page_listeners,
-                  [&](const auto& entry) { return entry.second.window_label == label; });
-  }
+  void on_window_destroyed(const std::string& label) override { drop_page_listeners(label); }
+
+  void on_document_changed(const std::string& label) override { drop_page_listeners(label); }
 
  private:
   // A handler that throws is a bug of the program: stop as with any fatal error rather than let the
@@ -119,6 +115,14 @@ class CoreEvents final : public RuntimeEvents {
     } catch (const std::exception& e) {
       fatal(std::string("uncaught exception in ") + what + ": " + e.what());
     }
+  }
+
+  void drop_page_listeners(const std::string& label) {
+    auto shared = shared_.lock();
+    if (!shared) return;
+    std::lock_guard lock(shared->listeners_mutex);
+    std::erase_if(shared->page_listeners,
+                  [&](const auto& entry) { return entry.second.window_label == label; });
   }
 
   std::weak_ptr<AppShared> shared_;

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -40,17 +41,24 @@ PageView::PageView(WindowHost& host, WebKitWebContext* context, const WindowOpti
 
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_.get(), "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_process_terminated), this);
   g_signal_connect(view_.get(), "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_.get(), "button-release-event", G_CALLBACK(on_button_release), this);
 }
 
 PageView::~PageView() {
+  if (reload_source_ != 0) g_source_remove(reload_source_);
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(ucm_.get(), this);
   webkit_user_content_manager_unregister_script_message_handler(ucm_.get(), kBridgeHandlerName);
 }
 
-void PageView::load(const std::string& uri) { webkit_web_view_load_uri(view_.get(), uri.c_str()); }
+void PageView::load(const std::string& uri) {
+  if (start_uri_.empty()) start_uri_ = uri;
+  webkit_web_view_load_uri(view_.get(), uri.c_str());
+}
 
 void PageView::eval(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
@@ -63,6 +71,19 @@ bool PageView::navigation_allowed(const char* uri) const {
   if (!on_navigation_) return true;
   auto url = Url::parse(uri ? uri : "");
   return url && on_navigation_(*url);
+}
+
+bool PageView::top_navigation_allowed(const char* uri) {
+  std::string text = uri ? uri : "";
+  if (approved_uri_ == text) return true;
+  if (refused_uri_ == text) return false;
+  bool allowed = navigation_allowed(uri);
+  (allowed ? approved_uri_ : refused_uri_) = std::move(text);
+  return allowed;
+}
+
+void PageView::document_changed() {
+  if (detail::RuntimeEvents* events = host_.events()) events->on_document_changed(label_);
 }
 
 void PageView::new_window_requested(const char* uri) const {
@@ -84,16 +105,11 @@ gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
   auto* self = static_cast<PageView*>(data);
   return guarded("decide-policy", gboolean{FALSE}, [&]() -> gboolean {
     switch (type) {
-      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-        auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (self->navigation_allowed(uri))
-          webkit_policy_decision_use(decision);
-        else
-          webkit_policy_decision_ignore(decision);
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        // The top document's navigations are decided at its load signals (see the header); frames
+        // navigate under the web's own rules.
+        webkit_policy_decision_use(decision);
         return TRUE;
-      }
       case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
         // Never a second window: the hook only hears of it.
         auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -106,6 +122,13 @@ gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
         // The web view would silently drop what it cannot show: such responses become downloads.
         auto* resp = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         bool main_resource = webkit_response_policy_decision_is_main_frame_main_resource(resp);
+        // The last guard: the top document commits nothing the hook has not allowed.
+        if (main_resource &&
+            (self->refused_uri_ ||
+             !self->top_navigation_allowed(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(resp))))) {
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
+        }
         bool download = is_attachment(webkit_response_policy_decision_get_response(resp)) ||
                         (main_resource && !webkit_response_policy_decision_is_mime_type_supported(resp));
         if (download)
@@ -126,6 +149,61 @@ GtkWidget* PageView::on_create(WebKitWebView*, WebKitNavigationAction* action, g
     self->new_window_requested(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   });
   return nullptr;
+}
+
+void PageView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<PageView*>(data);
+  guarded("load-changed", [&] {
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        self->approved_uri_.reset();
+        self->refused_uri_.reset();
+        [[fallthrough]];
+      case WEBKIT_LOAD_REDIRECTED:
+        if (!self->top_navigation_allowed(webkit_web_view_get_uri(view))) webkit_web_view_stop_loading(view);
+        break;
+      case WEBKIT_LOAD_COMMITTED:
+        self->document_changed();
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+gboolean PageView::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError*, gpointer data) {
+  auto* self = static_cast<PageView*>(data);
+  // A load the hook stopped, or a URL it refuses now (mailto: and the like fail here), leaves the
+  // page as it was, with no error page in its place. The hook is asked once per load at most for a
+  // refusal, whatever URL text the failure reports.
+  return guarded("load-failed", gboolean{FALSE},
+                 [&] { return self->refused_uri_ || !self->top_navigation_allowed(uri) ? TRUE : FALSE; });
+}
+
+void PageView::on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* self = static_cast<PageView*>(data);
+  guarded("web-process-terminated", [&] {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    const char* what = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed";
+    std::fprintf(stderr, "[webview] the web content process of window %s %s; loading the start page again\n",
+                 self->label_.c_str(), what);
+    std::fflush(stderr);
+    self->document_changed();
+    auto pause = self->crash_backoff_.next(CrashBackoff::Clock::now());
+    if (self->reload_source_ == 0)
+      self->reload_source_ = g_timeout_add(static_cast<guint>(pause.count()), on_reload_start_page, self);
+  });
+}
+
+gboolean PageView::on_reload_start_page(gpointer data) {
+  auto* self = static_cast<PageView*>(data);
+  self->reload_source_ = 0;
+  guarded("reload start page", [&] {
+    self->approved_uri_.reset();
+    self->refused_uri_.reset();
+    self->load(self->start_uri_);
+  });
+  return G_SOURCE_REMOVE;
 }
 
 gboolean PageView::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {

@@ -401,7 +401,13 @@ bool MockBackend::navigate(std::string_view window_label, std::string_view url) 
     if (hook) allowed = hook(*parsed);
   });
   if (allowed) {
-    if (auto* still = window_mut(window_label)) still->url = std::string(url);
+    if (auto* still = window_mut(window_label)) {
+      still->url = std::string(url);
+      // A new top-level document: what the earlier one registered is gone with it.
+      inject([&] {
+        if (events_) events_->on_document_changed(std::string(window_label));
+      });
+    }
   }
   return allowed;
 }
