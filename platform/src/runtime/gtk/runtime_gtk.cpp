@@ -80,6 +80,10 @@ void GtkRuntime::post(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(work)), free_posted);
 }
 
+void GtkRuntime::when_idle(std::function<void()> work) {
+  g_idle_add_full(G_PRIORITY_LOW, run_posted, new std::function<void()>(std::move(work)), free_posted);
+}
+
 bool GtkRuntime::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
 
 int GtkRuntime::run(detail::RuntimeEvents& events, std::function<void()> on_ready) {
@@ -264,6 +268,10 @@ Status GtkRuntime::create_tray(const TrayIconBuilder::Options& options) {
       },
       [this](const std::string& id) { menu_activated(id); });
   trays_.emplace(options.id, std::move(tray));
+  // The bus connection and the registration wait until the window is on screen.
+  when_idle([this, id = options.id] {
+    if (auto it = trays_.find(id); it != trays_.end()) it->second->connect();
+  });
   return {};
 }
 
