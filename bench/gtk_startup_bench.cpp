@@ -7,6 +7,7 @@
 //   the peak's split by process (UI, web, network, other) is printed too.
 // Run under a display and a session bus (scripts/bench), inside `unshare -n` when others use port 47615.
 //   gtk_startup_bench [runs] [program]
+#include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
@@ -187,7 +188,14 @@ Sample measure(const Program& program, const std::string& home) {
   Sample s;
   auto start = Clock::now();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return s;
+  // Their chatter (Chromium's above all) would bury the figures.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return s;
   // Until the first request nothing is sampled, so that the sampling does not slow the start.
   while (Clock::now() - start < std::chrono::seconds(30) && !g_first_probe.load())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
