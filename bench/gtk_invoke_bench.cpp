@@ -67,9 +67,9 @@ bool loaded(WebKitWebView* view) {
 }
 
 void add_times(const std::string& json, std::vector<double>& out) {
-  // A flat JSON array of numbers.
+  // A flat array of numbers, as the JSON of the string the page returned.
   std::string text = json;
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '[' || c == ']' || c == ','; }, ' ');
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '[' || c == ']' || c == ',' || c == '"'; }, ' ');
   std::size_t pos = 0;
   const char* p = text.c_str();
   char* end = nullptr;
