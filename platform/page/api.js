@@ -15,6 +15,8 @@
   const PromiseCtor = Promise;
   const isView = ArrayBuffer.isView;
   const arrayFrom = Array.from;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
 
   function toBytes(value) {
     if (value instanceof ArrayBuffer) return arrayFrom(new Uint8Array(value));
@@ -24,12 +26,15 @@
 
   function invoke(command, args) {
     const bytes = toBytes(args);
-    const message = bytes
-      ? { t: boot.token, u: location.href, c: String(command), b: bytes }
-      : { t: boot.token, u: location.href, c: String(command), a: args === undefined ? {} : args };
     return new PromiseCtor(function (resolve, reject) {
+      // Sent as JSON text, which this engine writes far faster than the other side would from an
+      // object. Written field by field, so that no toJSON of the page's ever sees the message.
+      const body = stringify(bytes || (args === undefined ? {} : args));
+      if (body === undefined) throw new TypeError('the arguments cannot be sent as JSON');
+      const message = '{"t":' + stringify(boot.token) + ',"u":' + stringify(location.href) + ',"c":' +
+                      stringify(String(command)) + (bytes ? ',"b":' : ',"a":') + body + '}';
       post(message).then(function (reply) {
-        const envelope = typeof reply === 'string' ? JSON.parse(reply) : reply;
+        const envelope = typeof reply === 'string' ? parse(reply) : reply;
         if (envelope && envelope.ok) resolve(envelope.value);
         else reject(envelope ? envelope.value : reply);
       }, reject);
