@@ -18,6 +18,8 @@
   const isArray = Array.isArray;
   const objectKeys = Object.keys;
   const MAX_DEPTH = 1000;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
 
   function toBytes(value) {
     if (value instanceof ArrayBuffer) return arrayFrom(new Uint8Array(value));
@@ -79,20 +81,23 @@
     try {
       const name = String(command);
       const bytes = toBytes(args);
+      let body;
       try {
-        message = bytes
-          ? { t: boot.token, u: location.href, c: name, b: bytes }
-          : { t: boot.token, u: location.href, c: name, a: args === undefined ? {} : plain(args, 'args', []) };
+        body = stringify(bytes || (args === undefined ? {} : plain(args, 'args', [])));
       } catch (e) {
         if (e instanceof Unsendable) return PromiseCtor.reject('the arguments of ' + name + ' cannot be sent: ' + e.text);
         throw e;
       }
+      // Sent as JSON text, which this engine writes far faster than the other side would from an
+      // object. Written field by field, so that no toJSON of the page's ever sees the message.
+      message = '{"t":' + stringify(boot.token) + ',"u":' + stringify(location.href) + ',"c":' +
+                stringify(name) + (bytes ? ',"b":' : ',"a":') + body + '}';
     } catch (e) {
       return PromiseCtor.reject('invoke failed: ' + describe(e));
     }
     return new PromiseCtor(function (resolve, reject) {
       post(message).then(function (reply) {
-        const envelope = typeof reply === 'string' ? JSON.parse(reply) : reply;
+        const envelope = typeof reply === 'string' ? parse(reply) : reply;
         if (envelope && envelope.ok) resolve(envelope.value);
         else reject(envelope ? envelope.value : reply);
       }, reject);

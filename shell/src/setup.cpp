@@ -13,6 +13,7 @@
 #include "platform/menu.h"
 #include "platform/services/autostart.h"
 #include "platform/services/deep_link.h"
+#include "platform/startup_trace.h"
 #include "platform/window.h"
 #include "require_service.h"
 #include "routes.h"
@@ -110,14 +111,17 @@ std::string initialization_script(std::string_view server_url) {
 
 platform::Status setup(platform::App& app) {
   const platform::App handle = app;
+  platform::trace_startup("setup hook");
 
   auto state = std::make_shared<AppState>();
   state->server_url = settle_server_url(read_server_url(handle));
   const std::string origin = server_origin(state->server_url);
   const std::string script = initialization_script(state->server_url);
   handle.manage(std::move(state));
+  platform::trace_startup("setup: configuration read, state registered");
 
   if (auto window = create_main_window(handle, script, origin); !window) return window;
+  platform::trace_startup("setup: main window created");
 
   auto tray_menu = create_tray_menu(handle);
   if (!tray_menu) return std::unexpected(tray_menu.error());
@@ -125,11 +129,15 @@ platform::Status setup(platform::App& app) {
   auto& app_state = handle.state<AppState>();
   app_state.restart_items.lock()->push_back(tray_menu->restart);
   *app_state.autostart_item.lock() = tray_menu->autostart;
+  platform::trace_startup("setup: tray menu built");
 
   if (auto tray = create_tray_icon(handle, std::move(tray_menu->menu)); !tray) return tray;
+  platform::trace_startup("setup: tray icon created");
 
   start_deep_links(handle);
+  platform::trace_startup("setup: deep links");
   handle.async().spawn(periodic_update_task(handle));
+  platform::trace_startup("setup: update task spawned");
   return {};
 }
 

@@ -16,6 +16,7 @@
 #include "platform/services/single_instance.h"
 #include "platform/services/updater.h"
 #include "platform/services/window_state.h"
+#include "platform/startup_trace.h"
 #include "process_args.h"
 #include "routes.h"
 #include "setup.h"
@@ -58,9 +59,12 @@ platform::AppContext assemble_context(platform::AssetTable assets, const Context
 void run() {
   platform::Builder builder;
   register_app(builder);
+  platform::trace_startup("registered");
   platform::AppContext context = assemble_context(make_asset_table(), generated_context);
+  platform::trace_startup("context assembled");
   auto app = builder.build(std::move(context), process_args());
   if (!app) platform::fatal("Velvaro Desktop konnte nicht initialisiert werden: " + app.error().message);
+  platform::trace_startup("application built");
   platform::run(std::move(*app));
 }
 

@@ -6,6 +6,7 @@
 #include "callback_guard_gtk.h"
 #include "local_asset_path.h"
 #include "platform/local_origin.h"
+#include "platform/startup_trace.h"
 #include "web_context_webkitgtk.h"
 
 namespace platform::gtk {
@@ -53,6 +54,7 @@ void WebContext::serve(WebKitURISchemeRequest* request) {
     return;
   }
   finish(request, 200, media_type_for(*key), std::move(*body));
+  trace_startup("served " + *key);
 }
 
 }  // namespace platform::gtk

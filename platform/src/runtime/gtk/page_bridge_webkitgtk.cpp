@@ -46,7 +46,8 @@ gboolean PageView::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
 
 void PageView::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  GCharPtr json(jsc_value_to_json(value, 0));
+  // The page API object posts JSON text; anything else is read as the JSON of whatever was posted.
+  GCharPtr json(jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0));
   auto message = parse_page_message(json ? std::string_view(json.get()) : std::string_view());
   if (!message) {
     pending->answer(false, message.error().message);

@@ -11,6 +11,7 @@
 #include "platform/app.h"
 #include "platform/fatal.h"
 #include "platform/local_origin.h"
+#include "platform/startup_trace.h"
 #include "spawn_self_linux.h"
 #include "thread_pool_runtime.h"
 
@@ -23,6 +24,17 @@ gboolean run_posted(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+void trace_page_loads(WebKitWebView* view) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+    const char* what = event == WEBKIT_LOAD_STARTED     ? "started"
+                       : event == WEBKIT_LOAD_COMMITTED ? "committed"
+                       : event == WEBKIT_LOAD_FINISHED  ? "finished"
+                                                        : "redirected";
+    const char* uri = webkit_web_view_get_uri(v);
+    trace_startup(std::string("page load ") + what + ": " + (uri ? uri : ""));
+  }), nullptr);
+}
 
 std::string start_uri(const WindowPage& page) {
   if (const auto* local = std::get_if<LocalPage>(&page)) {
@@ -37,6 +49,7 @@ std::string start_uri(const WindowPage& page) {
 GtkRuntime::GtkRuntime() : main_thread_(std::this_thread::get_id()) {
   display_ok_ = gtk_init_check(nullptr, nullptr);
   loop_ = g_main_loop_new(nullptr, FALSE);
+  trace_startup("display opened");
 }
 
 GtkRuntime::~GtkRuntime() {
@@ -71,6 +84,10 @@ Status GtkRuntime::started() const {
 
 void GtkRuntime::post(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(work)), free_posted);
+}
+
+void GtkRuntime::when_idle(std::function<void()> work) {
+  g_idle_add_full(G_PRIORITY_LOW, run_posted, new std::function<void()>(std::move(work)), free_posted);
 }
 
 bool GtkRuntime::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
@@ -117,9 +134,12 @@ Status GtkRuntime::create_window(const WindowOptions& options) {
   if (!display_ok_) return fail("cannot open the display");
   if (has_window(options.label)) return fail("a window with the label `" + options.label + "` already exists");
   if (options.width <= 0 || options.height <= 0) return fail("window size must be positive");
-  auto window =
-      std::make_unique<NativeWindow>(*this, web_context().get(), options, window_icon_.get(), start_uri(options.page));
+  WebKitWebContext* context = web_context().get();
+  trace_startup("web context ready");
+  auto window = std::make_unique<NativeWindow>(*this, context, options, window_icon_.get(), start_uri(options.page));
+  if (startup_trace_enabled()) trace_page_loads(window->page().view());
   windows_.insert_or_assign(options.label, std::move(window));
+  trace_startup("window shown, page requested");
   return {};
 }
 
@@ -254,6 +274,10 @@ Status GtkRuntime::create_tray(const TrayIconBuilder::Options& options) {
       },
       [this](const std::string& id) { menu_activated(id); });
   trays_.emplace(options.id, std::move(tray));
+  // The bus connection and the registration wait until the window is on screen.
+  when_idle([this, id = options.id] {
+    if (auto it = trays_.find(id); it != trays_.end()) it->second->connect();
+  });
   return {};
 }
 

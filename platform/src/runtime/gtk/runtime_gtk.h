@@ -80,6 +80,8 @@ class GtkRuntime final : public detail::RuntimeBackend, public WindowHost {
   Result<TrayItem*> find_tray(const std::string& id) const;
   WebContext& web_context();
   void menu_activated(const std::string& id);
+  // Runs `work` once the loop has nothing more urgent: after the windows' drawing and their pages' messages.
+  void when_idle(std::function<void()> work);
 
   std::thread::id main_thread_;
   bool display_ok_ = false;

@@ -61,6 +61,11 @@ TrayItem::TrayItem(const TrayIconBuilder::Options& options, int index, TrayEvent
       object_path_(index == 1 ? "/StatusNotifierItem" : "/StatusNotifierItem" + std::to_string(index)),
       menu_("/MenuBar/" + std::to_string(index), std::move(on_menu)) {
   menu_.set_menu(options.menu);
+}
+
+void TrayItem::connect() {
+  if (connected_) return;
+  connected_ = true;
   GError* error = nullptr;
   bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!bus_) {

@@ -26,6 +26,9 @@ class TrayItem {
   TrayItem(const TrayItem&) = delete;
   TrayItem& operator=(const TrayItem&) = delete;
 
+  // Puts the item on the session bus; until then it only keeps its state. Later calls do nothing.
+  void connect();
+
   void set_tooltip(std::optional<std::string> tooltip);
   void set_icon(std::optional<Image> icon);
   void set_menu(std::optional<Menu> menu);
@@ -54,6 +57,7 @@ class TrayItem {
   guint registration_ = 0;
   guint owner_id_ = 0;
   guint watch_id_ = 0;
+  bool connected_ = false;
 };
 
 }  // namespace platform::gtk

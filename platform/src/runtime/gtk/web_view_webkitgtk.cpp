@@ -9,6 +9,7 @@
 #include "callback_guard_gtk.h"
 #include "page_message.h"
 #include "platform/url.h"
+#include "web_settings_webkitgtk.h"
 
 namespace platform::gtk {
 
@@ -38,6 +39,7 @@ PageView::PageView(WindowHost& host, WebKitWebContext* context, const WindowOpti
   WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  apply_view_settings(settings);
 
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
