@@ -107,28 +107,20 @@ void create(const ModuleCall& c) {
   c.resolve(Json::array({rid, id}));
 }
 
-// The menu the call names by `rid`, or null after rejecting the call.
-Menu* menu_of(const ModuleCall& c) {
+// The menu or item the call names by `rid`, or null after rejecting the call.
+template <class T>
+T* held(const ModuleCall& c, const char* what) {
   auto rid = id_arg(c.args, "rid");
   if (!rid) {
     c.reject_op("needs a resource id `rid`");
     return nullptr;
   }
-  auto* m = page_resource<Menu>(*c.shared, *rid);
-  if (!m) c.reject("menu resource " + std::to_string(*rid) + " not found");
-  return m;
+  auto* r = page_resource<T>(*c.shared, *rid);
+  if (!r) c.reject(std::string(what) + " resource " + std::to_string(*rid) + " not found");
+  return r;
 }
-
-MenuEntry* item_arg(const ModuleCall& c) {
-  auto rid = id_arg(c.args, "rid");
-  if (!rid) {
-    c.reject_op("needs a resource id `rid`");
-    return nullptr;
-  }
-  auto* e = page_resource<MenuEntry>(*c.shared, *rid);
-  if (!e) c.reject("menu item resource " + std::to_string(*rid) + " not found");
-  return e;
-}
+Menu* menu_of(const ModuleCall& c) { return held<Menu>(c, "menu"); }
+MenuEntry* item_arg(const ModuleCall& c) { return held<MenuEntry>(c, "menu item"); }
 
 void add_items(const ModuleCall& c) {
   auto* m = menu_of(c);
