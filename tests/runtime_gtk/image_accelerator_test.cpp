@@ -1,4 +1,4 @@
-// Plain-data pieces of the GTK runtime that need no display: image files decoded by gdk-pixbuf and
+// Plain-data parts of the GTK runtime that need no display: image files decoded by gdk-pixbuf and
 // accelerator texts turned into GDK keys.
 #include <gtest/gtest.h>
 
