@@ -746,7 +746,41 @@ void tray_scenario(platform::App& app) {
         if (++polls < 10) return false;
         expect(g_menu_events["open"] == 1, "no activation of a disabled item");
         return true;
-      });
+      })
+      .then("a title and a hidden state are set", [app] {
+        auto& backend = *app.shared()->backend;
+        expect(backend.set_tray_title("main-tray", std::string("Velvaro 3")).has_value(), "title set");
+        expect(backend.set_tray_visible("main-tray", false).has_value(), "hidden");
+        return true;
+      })
+      .then("the host reads the title, the label and the passive status", scenario::off_thread([] {
+        auto text = [](const char* name) {
+          GVariant* v = item_property(name);
+          std::string out = g_variant_get_string(v, nullptr);
+          g_variant_unref(v);
+          return out;
+        };
+        expect(text("Title") == "Velvaro 3", "title " + text("Title"));
+        expect(text("XAyatanaLabel") == "Velvaro 3", "label " + text("XAyatanaLabel"));
+        expect(text("Status") == "Passive", "status " + text("Status"));
+      }))
+      .then("the item is removed", [app] {
+        expect(app.shared()->backend->remove_tray("main-tray").has_value(), "removed");
+        expect(!app.shared()->backend->has_tray("main-tray"), "gone from the runtime");
+        return true;
+      })
+      .then("the host no longer finds the item", scenario::off_thread([] {
+        for (int i = 0; i < 100; ++i) {
+          GVariant* r = g_dbus_connection_call_sync(
+              g_host.bus, g_host.item.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+              g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Status"), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
+              nullptr, nullptr);
+          if (!r) return expect(true, "item gone from the bus");
+          g_variant_unref(r);
+          g_usleep(20000);
+        }
+        fail("the removed item still answers");
+      }));
   steps->start(30, [app] { (void)app.exit(0); });
 }
 

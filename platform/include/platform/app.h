@@ -71,6 +71,12 @@ using SetupHook = std::function<Status(App&)>;
 using EventListener = std::function<void(const Json& payload)>;
 using ListenerId = std::uint64_t;
 
+// The base folders a page may ask for ("plugin:path|resolve_directory"), numbered as pages send them.
+enum class BaseDirectory {
+  Audio = 1, Cache, Config, Data, LocalData, Document, Download, Picture, Public, Video, Resource, Temp,
+  AppConfig, AppData, AppLocalData, AppCache, AppLog, Desktop, Executable, Font, Home, Runtime, Template
+};
+
 // Resolves per-user folders.
 class PathResolver {
  public:
@@ -80,6 +86,8 @@ class PathResolver {
   // The XDG Downloads folder; an error when it cannot be resolved.
   Result<std::filesystem::path> download_dir() const;
   std::filesystem::path temp_dir() const;
+  // Any base folder; an error that says why when it cannot be resolved.
+  Result<std::filesystem::path> base_dir(BaseDirectory directory) const;
 
  private:
   std::shared_ptr<AppShared> app_;

@@ -34,6 +34,14 @@ struct PageListener {
   std::uint64_t handler = 0;  // the page's own callback id
 };
 
+// A tray icon that a page holds through a resource id ("plugin:tray|new", "get_by_id").
+struct PageTray {
+  std::string id;
+};
+
+// What a page holds by resource id: menus and their items, images, tray icons.
+using PageResource = std::variant<Menu, MenuEntry, Image, PageTray>;
+
 struct AppShared {
   explicit AppShared(AppContext c) : context(std::move(c)) {}
   AppContext context;
@@ -63,9 +71,10 @@ struct AppShared {
   std::mutex tray_mutex;
   std::map<std::string, std::optional<std::string>> tray_tooltips;
 
-  // Menus and items that pages built through the page API, by resource id (main thread only).
+  // Menus, items, images and tray icons that pages hold through the page API, by resource id (main
+  // thread only).
   std::uint64_t next_resource_id = 1;
-  std::map<std::uint64_t, std::variant<Menu, MenuEntry>> page_resources;
+  std::map<std::uint64_t, PageResource> page_resources;
 
   // The access table is read under its own lock for each call.
   std::mutex access_mutex;

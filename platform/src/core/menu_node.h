@@ -15,11 +15,11 @@ struct MenuItem::Node {
   enum class Kind { Plain, Check, Separator };
   Kind kind = Kind::Plain;
   std::string id;  // separators get a generated id
-  std::optional<std::string> accelerator;
   std::weak_ptr<AppShared> app;
 
   // Guarded: changed from any thread, read by the runtime on the main thread.
   mutable std::mutex mutex;
+  std::optional<std::string> accelerator;  // shown beside the text, e.g. "Ctrl+Plus"
   std::string text;
   bool enabled = true;
   bool checked = false;

@@ -57,6 +57,41 @@ struct WindowGeometry {
   bool maximized = false, minimized = false, visible = true, decorated = true, fullscreen = false;
 };
 
+// Positions and sizes in physical pixels, as the window module reports them.
+struct PhysicalPoint {
+  int x = 0, y = 0;
+};
+struct PhysicalRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// A window's frame: its client area (inner) and the area with the window manager's decorations
+// (outer), on the screen.
+struct WindowFrame {
+  PhysicalRect inner, outer;
+};
+
+// What a window is beyond its geometry, as the toolkit and the window manager report it.
+struct WindowTraits {
+  bool focused = false, always_on_top = false, resizable = true, closable = true, minimizable = true,
+       maximizable = true, enabled = true;
+  double scale_factor = 1.0;
+};
+
+struct MonitorInfo {
+  std::optional<std::string> name;
+  PhysicalRect area, work_area;  // the work area leaves out panels and docks
+  double scale_factor = 1.0;
+  bool primary = false;
+};
+
+enum class Theme { Light, Dark };
+
+// The error of an operation that a runtime does not implement (the defaults below).
+inline std::unexpected<Error> not_supported_by_runtime(std::string_view operation) {
+  return fail(std::string(operation) + " is not supported by this runtime");
+}
+
 class RuntimeBackend {
  public:
   virtual ~RuntimeBackend() = default;
@@ -97,6 +132,38 @@ class RuntimeBackend {
   virtual Status set_geometry(const std::string& label, const WindowGeometry& geometry, std::uint32_t flags) = 0;
   virtual Result<std::string> title(const std::string& label) const = 0;
 
+  // ---- what the page's window and web-view modules ask; each default answers that the runtime does
+  // not support it, so a runtime can grow into them one by one.
+  virtual Result<std::vector<std::string>> window_labels() const {
+    return not_supported_by_runtime("listing windows");
+  }
+  virtual Result<WindowTraits> window_traits(const std::string& label) const {
+    (void)label;
+    return not_supported_by_runtime("window traits (focus, always on top, resizable, scale)");
+  }
+  virtual Result<WindowFrame> window_frame(const std::string& label) const {
+    (void)label;
+    return not_supported_by_runtime("window positions and sizes");
+  }
+  virtual Result<std::vector<MonitorInfo>> monitors() const { return not_supported_by_runtime("listing monitors"); }
+  // The monitor that holds most of the window; none when it is on no monitor.
+  virtual Result<std::optional<MonitorInfo>> current_monitor(const std::string& label) const {
+    (void)label;
+    return not_supported_by_runtime("the window's monitor");
+  }
+  virtual Result<PhysicalPoint> cursor_position() const {
+    return not_supported_by_runtime("the cursor position");
+  }
+  virtual Result<Theme> theme(const std::string& label) const {
+    (void)label;
+    return not_supported_by_runtime("the window theme");
+  }
+  // The web view's area inside its window's client area.
+  virtual Result<PhysicalRect> webview_bounds(const std::string& label) const {
+    (void)label;
+    return not_supported_by_runtime("web-view positions and sizes");
+  }
+
   // ---- menus and tray: the runtime renders Menu nodes; item changes arrive via menu_item_changed
   virtual Status create_tray(const TrayIconBuilder::Options& options) = 0;
   virtual bool has_tray(const std::string& id) const = 0;
@@ -107,6 +174,29 @@ class RuntimeBackend {
   virtual void menu_item_changed(const MenuItem::Node& node) = 0;
   // Pops a menu up at the pointer over a window (the page's menu API).
   virtual Status popup_menu(const std::string& window_label, const Menu& menu) = 0;
+  virtual Status remove_tray(const std::string& id) {
+    (void)id;
+    return not_supported_by_runtime("removing a tray icon");
+  }
+  // The text shown beside the tray icon, where the tray host shows one.
+  virtual Status set_tray_title(const std::string& id, std::optional<std::string> title) {
+    (void)id, (void)title;
+    return not_supported_by_runtime("the tray icon's title");
+  }
+  virtual Status set_tray_visible(const std::string& id, bool visible) {
+    (void)id, (void)visible;
+    return not_supported_by_runtime("hiding the tray icon");
+  }
+  virtual Status set_tray_menu_on_left_click(const std::string& id, bool on) {
+    (void)id, (void)on;
+    return not_supported_by_runtime("the tray menu on a left click");
+  }
+
+  // ---- images: a PNG or ICO file's bytes decoded to RGBA.
+  virtual Result<Image> decode_image(const std::vector<std::uint8_t>& bytes) const {
+    (void)bytes;
+    return not_supported_by_runtime("decoding images");
+  }
 
   // ---- process
   // Starts the executable again with `args` (argv[0] first); does not exit.

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <variant>
 
+#include "accelerator_gtk.h"
 #include "callback_guard_gtk.h"
 
 namespace platform::gtk {
@@ -37,6 +38,13 @@ void PopupMenu::apply(const MenuItem::Node& node, GtkWidget* widget) {
   if (node.kind == MenuItem::Node::Kind::Separator) return;
   gtk_menu_item_set_label(GTK_MENU_ITEM(widget), node.text.c_str());
   gtk_widget_set_sensitive(widget, node.enabled);
+  // Shown beside the text; popup menus take no key presses of their own.
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+  if (label && GTK_IS_ACCEL_LABEL(label)) {
+    auto accel = node.accelerator ? parse_accelerator(*node.accelerator) : std::nullopt;
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), accel ? accel->key : 0,
+                              accel ? accel->modifiers : GdkModifierType(0));
+  }
   if (node.kind == MenuItem::Node::Kind::Check)
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), node.checked);
 }

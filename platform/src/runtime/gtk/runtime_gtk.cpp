@@ -7,6 +7,8 @@
 
 #include "app_shared.h"
 #include "callback_guard_gtk.h"
+#include "display_gtk.h"
+#include "image_decode_gtk.h"
 #include "icon_gtk.h"
 #include "platform/app.h"
 #include "platform/fatal.h"
@@ -259,6 +261,50 @@ Result<std::string> GtkRuntime::title(const std::string& label) const {
   return (*w)->title();
 }
 
+Result<std::vector<std::string>> GtkRuntime::window_labels() const {
+  std::vector<std::string> out;
+  for (const auto& [label, w] : windows_)
+    if (w->alive()) out.push_back(label);
+  return out;
+}
+Result<detail::WindowTraits> GtkRuntime::window_traits(const std::string& label) const {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->traits();
+}
+Result<detail::WindowFrame> GtkRuntime::window_frame(const std::string& label) const {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->frame();
+}
+Result<std::vector<detail::MonitorInfo>> GtkRuntime::monitors() const {
+  if (!display_ok_) return fail("cannot open the display");
+  return display_monitors();
+}
+Result<std::optional<detail::MonitorInfo>> GtkRuntime::current_monitor(const std::string& label) const {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return monitor_of((*w)->gdk_window());
+}
+Result<detail::PhysicalPoint> GtkRuntime::cursor_position() const {
+  if (auto p = display_ok_ ? pointer_position() : std::nullopt) return *p;
+  return fail("the display has no pointer");
+}
+Result<detail::Theme> GtkRuntime::theme(const std::string& label) const {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return theme_of((*w)->widget());
+}
+Result<detail::PhysicalRect> GtkRuntime::webview_bounds(const std::string& label) const {
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->page_bounds();
+}
+
+Result<Image> GtkRuntime::decode_image(const std::vector<std::uint8_t>& bytes) const {
+  return gtk::decode_image(bytes);
+}
+
 // ---- menus and tray
 
 void GtkRuntime::menu_activated(const std::string& id) {
@@ -305,6 +351,33 @@ Status GtkRuntime::set_tray_menu(const std::string& id, std::optional<Menu> menu
   auto t = find_tray(id);
   if (!t) return std::unexpected(t.error());
   (*t)->set_menu(std::move(menu));
+  return {};
+}
+
+Status GtkRuntime::remove_tray(const std::string& id) {
+  auto it = trays_.find(id);
+  if (it == trays_.end()) return fail("tray icon not found: " + id);
+  // Dropped outside whatever callback is running now.
+  post([gone = std::shared_ptr<TrayItem>(std::move(it->second))] {});
+  trays_.erase(it);
+  return {};
+}
+Status GtkRuntime::set_tray_title(const std::string& id, std::optional<std::string> title) {
+  auto t = find_tray(id);
+  if (!t) return std::unexpected(t.error());
+  (*t)->set_title(std::move(title));
+  return {};
+}
+Status GtkRuntime::set_tray_visible(const std::string& id, bool visible) {
+  auto t = find_tray(id);
+  if (!t) return std::unexpected(t.error());
+  (*t)->set_visible(visible);
+  return {};
+}
+Status GtkRuntime::set_tray_menu_on_left_click(const std::string& id, bool on) {
+  auto t = find_tray(id);
+  if (!t) return std::unexpected(t.error());
+  (*t)->set_menu_on_left_click(on);
   return {};
 }
 

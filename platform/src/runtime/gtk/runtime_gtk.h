@@ -54,6 +54,14 @@ class GtkRuntime final : public detail::RuntimeBackend, public WindowHost {
   Result<detail::WindowGeometry> geometry(const std::string& label) const override;
   Status set_geometry(const std::string& label, const detail::WindowGeometry& geometry, std::uint32_t flags) override;
   Result<std::string> title(const std::string& label) const override;
+  Result<std::vector<std::string>> window_labels() const override;
+  Result<detail::WindowTraits> window_traits(const std::string& label) const override;
+  Result<detail::WindowFrame> window_frame(const std::string& label) const override;
+  Result<std::vector<detail::MonitorInfo>> monitors() const override;
+  Result<std::optional<detail::MonitorInfo>> current_monitor(const std::string& label) const override;
+  Result<detail::PhysicalPoint> cursor_position() const override;
+  Result<detail::Theme> theme(const std::string& label) const override;
+  Result<detail::PhysicalRect> webview_bounds(const std::string& label) const override;
 
   Status create_tray(const TrayIconBuilder::Options& options) override;
   bool has_tray(const std::string& id) const override;
@@ -62,6 +70,12 @@ class GtkRuntime final : public detail::RuntimeBackend, public WindowHost {
   Status set_tray_menu(const std::string& id, std::optional<Menu> menu) override;
   void menu_item_changed(const MenuItem::Node& node) override;
   Status popup_menu(const std::string& window_label, const Menu& menu) override;
+  Status remove_tray(const std::string& id) override;
+  Status set_tray_title(const std::string& id, std::optional<std::string> title) override;
+  Status set_tray_visible(const std::string& id, bool visible) override;
+  Status set_tray_menu_on_left_click(const std::string& id, bool on) override;
+
+  Result<Image> decode_image(const std::vector<std::uint8_t>& bytes) const override;
 
   Status spawn_self(const std::vector<std::string>& args) override;
 

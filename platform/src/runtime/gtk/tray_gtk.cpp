@@ -29,6 +29,8 @@ constexpr const char* kItemXml = R"xml(<node>
   <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
   <property name="ItemIsMenu" type="b" access="read"/>
   <property name="Menu" type="o" access="read"/>
+  <property name="XAyatanaLabel" type="s" access="read"/>
+  <property name="XAyatanaLabelGuide" type="s" access="read"/>
   <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
   <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
   <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
@@ -39,6 +41,7 @@ constexpr const char* kItemXml = R"xml(<node>
   <signal name="NewOverlayIcon"/>
   <signal name="NewToolTip"/>
   <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  <signal name="XAyatanaNewLabel"><arg name="label" type="s"/><arg name="guide" type="s"/></signal>
  </interface>
 </node>)xml";
 
@@ -106,9 +109,23 @@ void TrayItem::register_with_watcher() {
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
-void TrayItem::emit(const char* signal) {
-  if (!registration_) return;
-  g_dbus_connection_emit_signal(bus_.get(), nullptr, object_path_.c_str(), kItemInterface, signal, nullptr, nullptr);
+void TrayItem::emit(const char* signal, GVariant* args) {
+  if (!registration_) {
+    if (args) g_variant_unref(g_variant_ref_sink(args));
+    return;
+  }
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, object_path_.c_str(), kItemInterface, signal, args, nullptr);
+}
+
+void TrayItem::set_title(std::optional<std::string> title) {
+  title_ = std::move(title);
+  emit("NewTitle");
+  emit("XAyatanaNewLabel", g_variant_new("(ss)", title_ ? title_->c_str() : "", ""));
+}
+
+void TrayItem::set_visible(bool visible) {
+  visible_ = visible;
+  emit("NewStatus", g_variant_new("(s)", visible_ ? "Active" : "Passive"));
 }
 
 void TrayItem::set_tooltip(std::optional<std::string> tooltip) {
@@ -139,10 +156,13 @@ GVariant* TrayItem::property(const std::string& name) const {
   if (name == "Category") return g_variant_new_string("ApplicationStatus");
   if (name == "Id") return g_variant_new_string(id_.c_str());
   if (name == "Title") {
+    if (title_) return g_variant_new_string(title_->c_str());
     const char* app = g_get_application_name();
     return g_variant_new_string(app ? app : id_.c_str());
   }
-  if (name == "Status") return g_variant_new_string("Active");
+  if (name == "Status") return g_variant_new_string(visible_ ? "Active" : "Passive");
+  if (name == "XAyatanaLabel") return g_variant_new_string(title_ ? title_->c_str() : "");
+  if (name == "XAyatanaLabelGuide") return g_variant_new_string("");
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconPixmap") return pixmaps();
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return empty_pixmaps();

@@ -32,6 +32,11 @@ class TrayItem {
   void set_tooltip(std::optional<std::string> tooltip);
   void set_icon(std::optional<Image> icon);
   void set_menu(std::optional<Menu> menu);
+  // The text beside the icon (hosts that show one) and the item's title; none: the application name.
+  void set_title(std::optional<std::string> title);
+  // A hidden item stays registered with the status "Passive", which hosts do not show.
+  void set_visible(bool visible);
+  void set_menu_on_left_click(bool on) { item_is_menu_ = on; }
   void item_changed(const MenuItem::Node& node) { menu_.item_changed(node); }
 
  private:
@@ -42,11 +47,13 @@ class TrayItem {
   static void on_watcher_appeared(GDBusConnection*, const gchar* name, const gchar* owner, gpointer self);
   GVariant* property(const std::string& name) const;
   GVariant* pixmaps() const;
-  void emit(const char* signal);
+  void emit(const char* signal, GVariant* args = nullptr);
   void register_with_watcher();
 
   std::string id_;
   std::optional<std::string> tooltip_;
+  std::optional<std::string> title_;
+  bool visible_ = true;
   std::optional<Image> icon_;
   bool item_is_menu_;
   TrayEventSink on_event_;

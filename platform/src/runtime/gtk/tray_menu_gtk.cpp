@@ -6,9 +6,29 @@
 #include <mutex>
 #include <variant>
 
+#include "accelerator_gtk.h"
 #include "callback_guard_gtk.h"
 
 namespace platform::gtk {
+namespace {
+
+// One key combination as the menu protocol writes it: [["Control", "Shift", "z"]].
+GVariant* shortcut_variant(const Accelerator& accel) {
+  GVariantBuilder keys;
+  g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
+  if (accel.modifiers & GDK_CONTROL_MASK) g_variant_builder_add(&keys, "s", "Control");
+  if (accel.modifiers & GDK_MOD1_MASK) g_variant_builder_add(&keys, "s", "Alt");
+  if (accel.modifiers & GDK_SHIFT_MASK) g_variant_builder_add(&keys, "s", "Shift");
+  if (accel.modifiers & (GDK_SUPER_MASK | GDK_META_MASK)) g_variant_builder_add(&keys, "s", "Super");
+  const char* name = gdk_keyval_name(accel.key);
+  g_variant_builder_add(&keys, "s", name ? name : "");
+  GVariantBuilder all;
+  g_variant_builder_init(&all, G_VARIANT_TYPE("aas"));
+  g_variant_builder_add_value(&all, g_variant_builder_end(&keys));
+  return g_variant_builder_end(&all);
+}
+
+}  // namespace
 
 DbusMenu::DbusMenu(std::string object_path, MenuActivated on_activated)
     : path_(std::move(object_path)),
@@ -36,6 +56,11 @@ void DbusMenu::apply(const MenuItem::Node& node, DbusmenuMenuitem* item) {
   }
   dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, node.text.c_str());
   dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, node.enabled);
+  auto accel = node.accelerator ? parse_accelerator(*node.accelerator) : std::nullopt;
+  if (accel)
+    dbusmenu_menuitem_property_set_variant(item, DBUSMENU_MENUITEM_PROP_SHORTCUT, shortcut_variant(*accel));
+  else
+    dbusmenu_menuitem_property_remove(item, DBUSMENU_MENUITEM_PROP_SHORTCUT);
   if (node.kind == MenuItem::Node::Kind::Check) {
     dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE, DBUSMENU_MENUITEM_TOGGLE_CHECK);
     dbusmenu_menuitem_property_set_int(

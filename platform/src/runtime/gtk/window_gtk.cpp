@@ -163,4 +163,52 @@ std::string NativeWindow::title() const {
   return t ? t : "";
 }
 
+detail::WindowTraits NativeWindow::traits() const {
+  GtkWindow* win = window_.get();
+  detail::WindowTraits t;
+  t.focused = gtk_window_is_active(win);
+  t.always_on_top = (state_ & GDK_WINDOW_STATE_ABOVE) != 0;
+  t.resizable = gtk_window_get_resizable(win);
+  t.closable = gtk_window_get_deletable(win);
+  // Window managers offer minimize for normal windows and maximize for those that can be resized.
+  bool normal = gtk_window_get_type_hint(win) == GDK_WINDOW_TYPE_HINT_NORMAL;
+  t.minimizable = normal;
+  t.maximizable = normal && t.resizable;
+  t.enabled = gtk_widget_get_sensitive(GTK_WIDGET(win));
+  t.scale_factor = gtk_widget_get_scale_factor(GTK_WIDGET(win));
+  return t;
+}
+
+detail::WindowFrame NativeWindow::frame() const {
+  GtkWindow* win = window_.get();
+  int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(win)));
+  int w = 0, h = 0;
+  gtk_window_get_size(win, &w, &h);
+  detail::WindowFrame f;
+  GdkWindow* gdk = gdk_window();
+  if (!gdk) {
+    int x = 0, y = 0;
+    gtk_window_get_position(win, &x, &y);
+    f.inner = f.outer = {x * scale, y * scale, w * scale, h * scale};
+    return f;
+  }
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  f.inner = {x * scale, y * scale, w * scale, h * scale};
+  GdkRectangle outer{};
+  gdk_window_get_frame_extents(gdk, &outer);
+  f.outer = {outer.x * scale, outer.y * scale, outer.width * scale, outer.height * scale};
+  return f;
+}
+
+detail::PhysicalRect NativeWindow::page_bounds() const {
+  GtkWidget* view = page_->widget();
+  int scale = std::max(1, gtk_widget_get_scale_factor(view));
+  GtkAllocation a{};
+  gtk_widget_get_allocation(view, &a);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(view, GTK_WIDGET(window_.get()), 0, 0, &x, &y);
+  return {x * scale, y * scale, a.width * scale, a.height * scale};
+}
+
 }  // namespace platform::gtk

@@ -43,6 +43,13 @@ class NativeWindow {
   detail::WindowGeometry geometry() const;
   void set_geometry(const detail::WindowGeometry& geometry, std::uint32_t flags);
   std::string title() const;
+  detail::WindowTraits traits() const;
+  detail::WindowFrame frame() const;
+  // The web view's area inside the client area.
+  detail::PhysicalRect page_bounds() const;
+  // Null until the window is realized.
+  GdkWindow* gdk_window() const { return gtk_widget_get_window(GTK_WIDGET(window_.get())); }
+  GtkWidget* widget() const { return GTK_WIDGET(window_.get()); }
 
  private:
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);

@@ -1,5 +1,6 @@
 #include "mock_backend.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform_mock {
@@ -289,6 +290,81 @@ platform::Result<std::string> MockBackend::title(const std::string& label) const
   return it->second.options.title;
 }
 
+platform::Result<std::vector<std::string>> MockBackend::window_labels() const {
+  std::vector<std::string> out;
+  for (const auto& [label, w] : windows_) out.push_back(label);
+  return out;
+}
+
+platform::Result<platform::detail::WindowTraits> MockBackend::window_traits(const std::string& label) const {
+  const auto* w = window(label);
+  if (!w) return std::unexpected(missing_window(label).error());
+  platform::detail::WindowTraits t;
+  t.focused = w->focused;
+  t.always_on_top = w->always_on_top;
+  t.resizable = w->resizable;
+  t.closable = w->closable;
+  t.minimizable = w->minimizable;
+  t.maximizable = w->maximizable;
+  t.enabled = w->enabled;
+  t.scale_factor = w->scale_factor;
+  return t;
+}
+
+platform::Result<platform::detail::WindowFrame> MockBackend::window_frame(const std::string& label) const {
+  const auto* w = window(label);
+  if (!w) return std::unexpected(missing_window(label).error());
+  int width = static_cast<int>(w->width * w->scale_factor), height = static_cast<int>(w->height * w->scale_factor);
+  platform::detail::WindowFrame f;
+  f.outer = {w->x, w->y, width + 2 * w->border, height + w->title_bar + w->border};
+  f.inner = {w->x + w->border, w->y + w->title_bar, width, height};
+  return f;
+}
+
+namespace {
+platform::detail::MonitorInfo monitor_info(const MonitorRecord& m) {
+  platform::detail::MonitorInfo out;
+  out.name = m.name;
+  out.area = {m.x, m.y, m.width, m.height};
+  out.work_area = {m.work_x, m.work_y, m.work_width, m.work_height};
+  out.scale_factor = m.scale_factor;
+  out.primary = m.primary;
+  return out;
+}
+}  // namespace
+
+platform::Result<std::vector<platform::detail::MonitorInfo>> MockBackend::monitors() const {
+  std::vector<platform::detail::MonitorInfo> out;
+  for (const auto& m : display_.monitors) out.push_back(monitor_info(m));
+  return out;
+}
+
+// The monitor that holds the centre of the window's client area.
+platform::Result<std::optional<platform::detail::MonitorInfo>> MockBackend::current_monitor(
+    const std::string& label) const {
+  auto frame = window_frame(label);
+  if (!frame) return std::unexpected(frame.error());
+  int cx = frame->inner.x + frame->inner.width / 2, cy = frame->inner.y + frame->inner.height / 2;
+  for (const auto& m : display_.monitors)
+    if (cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height) return std::optional(monitor_info(m));
+  return std::optional<platform::detail::MonitorInfo>();
+}
+
+platform::Result<platform::detail::PhysicalPoint> MockBackend::cursor_position() const {
+  return platform::detail::PhysicalPoint{display_.cursor_x, display_.cursor_y};
+}
+
+platform::Result<platform::detail::Theme> MockBackend::theme(const std::string& label) const {
+  if (!window(label)) return std::unexpected(missing_window(label).error());
+  return display_.dark_theme ? platform::detail::Theme::Dark : platform::detail::Theme::Light;
+}
+
+platform::Result<platform::detail::PhysicalRect> MockBackend::webview_bounds(const std::string& label) const {
+  auto frame = window_frame(label);
+  if (!frame) return std::unexpected(frame.error());
+  return platform::detail::PhysicalRect{0, 0, frame->inner.width, frame->inner.height};
+}
+
 // ---- tray and menus
 
 platform::Status MockBackend::create_tray(const platform::TrayIconBuilder::Options& options) {
@@ -344,7 +420,10 @@ platform::Status MockBackend::set_tray_menu(const std::string& id, std::optional
 void MockBackend::menu_item_changed(const platform::MenuItem::Node& node) {
   std::lock_guard lock(node.mutex);
   record("menu_item_changed", node.id,
-         {{"text", node.text}, {"enabled", node.enabled}, {"checked", node.checked}});
+         {{"text", node.text},
+          {"enabled", node.enabled},
+          {"checked", node.checked},
+          {"accelerator", optional_text(node.accelerator)}});
 }
 
 platform::Status MockBackend::popup_menu(const std::string& window_label, const platform::Menu& menu) {
@@ -352,6 +431,45 @@ platform::Status MockBackend::popup_menu(const std::string& window_label, const 
   if (!windows_.contains(window_label)) return missing_window(window_label);
   popped_up_.push_back(menu);
   return {};
+}
+
+platform::Status MockBackend::remove_tray(const std::string& id) {
+  record("remove_tray", id);
+  if (trays_.erase(id) == 0) return platform::fail("no tray icon with the id `" + id + "`");
+  return {};
+}
+
+platform::Status MockBackend::set_tray_title(const std::string& id, std::optional<std::string> title) {
+  record("set_tray_title", id, {{"title", optional_text(title)}});
+  auto it = trays_.find(id);
+  if (it == trays_.end()) return platform::fail("no tray icon with the id `" + id + "`");
+  it->second.title = std::move(title);
+  return {};
+}
+
+platform::Status MockBackend::set_tray_visible(const std::string& id, bool visible) {
+  record("set_tray_visible", id, {{"visible", visible}});
+  auto it = trays_.find(id);
+  if (it == trays_.end()) return platform::fail("no tray icon with the id `" + id + "`");
+  it->second.visible = visible;
+  return {};
+}
+
+platform::Status MockBackend::set_tray_menu_on_left_click(const std::string& id, bool on) {
+  record("set_tray_menu_on_left_click", id, {{"on", on}});
+  auto it = trays_.find(id);
+  if (it == trays_.end()) return platform::fail("no tray icon with the id `" + id + "`");
+  it->second.show_menu_on_left_click = on;
+  return {};
+}
+
+platform::Result<platform::Image> MockBackend::decode_image(const std::vector<std::uint8_t>& bytes) const {
+  const auto magic = kMockImageMagic.size();
+  if (bytes.size() < magic + 2 || !std::equal(kMockImageMagic.begin(), kMockImageMagic.end(), bytes.begin()))
+    return platform::fail("the image is neither PNG nor ICO");
+  std::uint32_t width = bytes[magic], height = bytes[magic + 1];
+  if (bytes.size() != magic + 2 + std::size_t{width} * height * 4) return platform::fail("the image file is damaged");
+  return platform::Image{width, height, {bytes.begin() + static_cast<std::ptrdiff_t>(magic + 2), bytes.end()}};
 }
 
 platform::Status MockBackend::spawn_self(const std::vector<std::string>& args) {

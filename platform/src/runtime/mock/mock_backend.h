@@ -53,6 +53,15 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   platform::Status set_geometry(const std::string& label, const platform::detail::WindowGeometry& geometry,
                                 std::uint32_t flags) override;
   platform::Result<std::string> title(const std::string& label) const override;
+  platform::Result<std::vector<std::string>> window_labels() const override;
+  platform::Result<platform::detail::WindowTraits> window_traits(const std::string& label) const override;
+  platform::Result<platform::detail::WindowFrame> window_frame(const std::string& label) const override;
+  platform::Result<std::vector<platform::detail::MonitorInfo>> monitors() const override;
+  platform::Result<std::optional<platform::detail::MonitorInfo>> current_monitor(
+      const std::string& label) const override;
+  platform::Result<platform::detail::PhysicalPoint> cursor_position() const override;
+  platform::Result<platform::detail::Theme> theme(const std::string& label) const override;
+  platform::Result<platform::detail::PhysicalRect> webview_bounds(const std::string& label) const override;
   platform::Status create_tray(const platform::TrayIconBuilder::Options& options) override;
   bool has_tray(const std::string& id) const override;
   platform::Status set_tray_tooltip(const std::string& id, std::optional<std::string> tooltip) override;
@@ -60,6 +69,11 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   platform::Status set_tray_menu(const std::string& id, std::optional<platform::Menu> menu) override;
   void menu_item_changed(const platform::MenuItem::Node& node) override;
   platform::Status popup_menu(const std::string& window_label, const platform::Menu& menu) override;
+  platform::Status remove_tray(const std::string& id) override;
+  platform::Status set_tray_title(const std::string& id, std::optional<std::string> title) override;
+  platform::Status set_tray_visible(const std::string& id, bool visible) override;
+  platform::Status set_tray_menu_on_left_click(const std::string& id, bool on) override;
+  platform::Result<platform::Image> decode_image(const std::vector<std::uint8_t>& bytes) const override;
   platform::Status spawn_self(const std::vector<std::string>& args) override;
 
   // ---- MockRuntime
@@ -72,6 +86,7 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   void clear_operations() override { operations_.clear(); }
   const WindowRecord* window(std::string_view label) const override;
   WindowRecord* window_mut(std::string_view label) override;
+  DisplayRecord& display() override { return display_; }
   const TrayRecord* tray(std::string_view id) const override;
   std::optional<ExitRecord> exit_record() const override { return exit_; }
   void fail_spawn(std::optional<std::string> error) override { spawn_error_ = std::move(error); }
@@ -112,6 +127,7 @@ class MockBackend final : public platform::detail::RuntimeBackend, public MockRu
   std::vector<Operation> operations_;
   std::map<std::string, WindowRecord, std::less<>> windows_;
   std::map<std::string, TrayRecord, std::less<>> trays_;
+  DisplayRecord display_;
   std::vector<platform::Menu> popped_up_;
   std::optional<ExitRecord> exit_;
   std::optional<std::string> spawn_error_;

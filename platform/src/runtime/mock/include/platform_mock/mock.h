@@ -43,10 +43,12 @@ using platform::Json;
 // ("create_window", "show", "unminimize", "set_focus", "minimize", "toggle_maximize", "close",
 // "start_dragging", "request_user_attention", "set_overlay_icon", "eval", "set_zoom", "set_geometry",
 // "create_tray", "set_tray_tooltip", "set_tray_icon", "set_tray_menu", "menu_item_changed",
-// "popup_menu", "quit", "spawn_self"); `target` the window label, tray id or item id; `detail` the
+// "popup_menu", "remove_tray", "set_tray_title", "set_tray_visible", "set_tray_menu_on_left_click",
+// "quit", "spawn_self"); `target` the window label, tray id or item id; `detail` the
 // arguments as JSON, e.g. {"script": "..."}, {"factor": 1.1}, {"kind": "informational"|"critical"|null},
 // {"icon": {"width": 96, "height": 96}} or {"icon": null}, {"tooltip": "Velvaro"} or {"tooltip": null},
-// {"text": "...", "enabled": true, "checked": false} for menu_item_changed, {"code": 0} for quit,
+// {"text": "...", "enabled": true, "checked": false, "accelerator": "..." | null} for
+// menu_item_changed, {"code": 0} for quit,
 // {"args": [...]} for spawn_self, {"label","title","width","height","min_width","min_height","center",
 // "decorations","url" or "local_page","initialization_script"} for create_window.
 struct Operation {
@@ -88,6 +90,11 @@ struct WindowRecord {
   double width = 0, height = 0;  // inner size, from the options at creation
   bool visible = false, minimized = false, maximized = false, decorated = true, fullscreen = false;
   bool focused = false;
+  bool always_on_top = false, resizable = true, closable = true, minimizable = true, maximizable = true,
+       enabled = true;
+  double scale_factor = 1.0;
+  // The window manager's frame around the client area, in physical pixels (outer = inner + frame).
+  int border = 0, title_bar = 0;
   double zoom = 1.0;
   std::optional<platform::AttentionKind> attention;
   bool attention_requested = false;
@@ -102,7 +109,29 @@ struct TrayRecord {
   std::optional<platform::Menu> menu;
   std::optional<platform::Image> icon;
   bool show_menu_on_left_click = true;
+  std::optional<std::string> title;
+  bool visible = true;
 };
+
+// A monitor of the mock's display (physical pixels).
+struct MonitorRecord {
+  std::optional<std::string> name;
+  int x = 0, y = 0, width = 0, height = 0;
+  int work_x = 0, work_y = 0, work_width = 0, work_height = 0;
+  double scale_factor = 1.0;
+  bool primary = false;
+};
+
+// The display the mock's windows live on: one 1920 × 1080 monitor "Mock-1" unless a test changes it.
+struct DisplayRecord {
+  std::vector<MonitorRecord> monitors = {{"Mock-1", 0, 0, 1920, 1080, 0, 0, 1920, 1040, 1.0, true}};
+  int cursor_x = 0, cursor_y = 0;
+  bool dark_theme = false;
+};
+
+// The mock decodes one image format of its own: "MOCKIMG", one byte width, one byte height, then
+// the RGBA pixels. Everything else is refused as an unknown format.
+inline constexpr std::string_view kMockImageMagic = "MOCKIMG";
 
 // Thrown through the program's code where a real process would have ended without return (restart);
 // the mock's injection points catch it.
@@ -145,6 +174,7 @@ class MockRuntime {
   virtual const TrayRecord* tray(std::string_view id) const = 0;
   // The same record, changeable (e.g. to set what geometry() reports to the window-state service).
   virtual WindowRecord* window_mut(std::string_view label) = 0;
+  virtual DisplayRecord& display() = 0;
   virtual std::optional<ExitRecord> exit_record() const = 0;
   // spawn_self() fails with this text while set (restart's failure path).
   virtual void fail_spawn(std::optional<std::string> error) = 0;
