@@ -14,6 +14,13 @@ class Handle {
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   Handle(Handle&& other) noexcept : handle_(other.release()) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      if (handle_) CloseHandle(handle_);
+      handle_ = other.release();
+    }
+    return *this;
+  }
   HANDLE get() const { return handle_; }
   explicit operator bool() const { return handle_ != nullptr; }
   HANDLE release() {
