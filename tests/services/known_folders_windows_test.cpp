@@ -7,7 +7,7 @@
 #include <string>
 
 #include "atomic_file.h"
-#include "executable_path.h"
+#include "running_executable.h"
 #include "known_folders_windows.h"
 
 using namespace platform;
@@ -31,7 +31,7 @@ TEST(KnownFolders, AreTheUsersFolders) {
 }
 
 TEST(ExecutablePath, IsThisProgram) {
-  auto path = services::executable_path();
+  auto path = running_executable_path();
   ASSERT_TRUE(path) << path.error().message;
   EXPECT_TRUE(path->is_absolute());
   EXPECT_EQ(path->extension(), L".exe");

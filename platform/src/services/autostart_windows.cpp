@@ -1,7 +1,7 @@
 // Launch at login on Windows: a value under the current user's Run key named after the product.
 #include <memory>
 
-#include "executable_path.h"
+#include "running_executable.h"
 #include "platform/services/autostart.h"
 #include "run_entry_windows.h"
 
@@ -15,7 +15,7 @@ class AutostartWindows final : public Autostart {
 
   Status initialize(App& app) override {
     // Taken now: the entry names the executable that runs, wherever an update puts the next one.
-    auto executable = services::executable_path();
+    auto executable = running_executable_path();
     if (!executable) return std::unexpected(executable.error());
     auto entry = services::RunEntry::make(app_name_.value_or(app.package_info().name), *executable, args_);
     if (!entry) return std::unexpected(entry.error());

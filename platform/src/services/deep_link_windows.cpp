@@ -1,7 +1,7 @@
 // Deep links on Windows: each scheme registered under the current user's classes; links arrive on
 // the command line (at start, or handed over by a later start).
 #include "deep_link_rules.h"
-#include "executable_path.h"
+#include "running_executable.h"
 #include "platform/services/deep_link.h"
 #include "url_scheme_windows.h"
 
@@ -14,7 +14,7 @@ class DeepLinkWindows final : public DeepLink {
     const auto& plugins = app.context().config.plugins;
     auto settings = plugins.is_object() ? plugins.find("deep-link") : plugins.end();
     schemes_ = settings != plugins.end() ? services::deep_link_schemes(*settings) : std::vector<std::string>{};
-    if (auto executable = services::executable_path()) executable_ = *executable;
+    if (auto executable = running_executable_path()) executable_ = *executable;
     current_ = link_from_args(app.args());
     return {};
   }

@@ -1,13 +1,15 @@
-// One HTTP GET through libcurl: TLS verified, the usual proxy variables honoured, and time-outs for
-// connecting and for a stalled transfer so that no request hangs forever.
+// One HTTP GET through libcurl: TLS verified, the usual proxy variables honoured, a time limit for
+// the whole request and a cap on the body, so that no request hangs or grows without end.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/error.h"
+#include "update_limits.h"
 
 namespace platform::updater {
 
@@ -18,9 +20,13 @@ struct HttpRequest {
   bool https_only = true;  // also for redirects
   // A CA bundle that replaces the system's; only the test factory sets it.
   std::optional<std::filesystem::path> ca_file;
-  std::chrono::seconds connect_timeout{30};
+  std::chrono::seconds connect_timeout = kConnectTimeLimit;
   // A transfer slower than one byte per second for this long is abandoned.
-  std::chrono::seconds stall_timeout{60};
+  std::chrono::seconds stall_timeout = kStallTimeLimit;
+  // The whole request, however fast its bytes come.
+  std::chrono::milliseconds total_timeout = kFeedRequestTimeLimit;
+  // A longer body fails the request.
+  std::size_t max_body_bytes = kFeedMaxBytes;
 };
 
 struct HttpResponse {
