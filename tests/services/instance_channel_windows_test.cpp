@@ -1,5 +1,7 @@
 // The election and hand-off over the named mutex and pipe (in one process: a named mutex held by
 // one handle is seen as taken by the next CreateMutexW, as by another process).
+#include "instance_channel_windows.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "instance_channel_windows.h"
 #include "single_instance_handoff.h"
 
 using namespace platform::services;
@@ -55,8 +56,10 @@ bool send_raw(const InstanceEndpoint& endpoint, const std::string& bytes) {
   HANDLE pipe = INVALID_HANDLE_VALUE;
   // Between two clients the single pipe instance is busy for a moment.
   for (int i = 0; i < 200 && pipe == INVALID_HANDLE_VALUE; ++i) {
-    pipe = CreateFileW(endpoint.pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY) WaitNamedPipeW(endpoint.pipe_name.c_str(), 10);
+    pipe = CreateFileW(endpoint.pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+    if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY)
+      WaitNamedPipeW(endpoint.pipe_name.c_str(), 10);
   }
   EXPECT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
   if (pipe == INVALID_HANDLE_VALUE) return false;
@@ -84,7 +87,8 @@ TEST(InstanceChannelWindows, LaterStartHandsOverAndMalformedMessagesAreDropped) 
   EXPECT_FALSE(send_raw(endpoint, "VXH1" + std::string(kMaxHandoffBytes, 'x')));
 
   const Handoff second{{"C:\\Programs\\Velvaro\\velvaro.exe", "velvaro://open/inbox"}, "C:\\Users\\ü"};
-  auto later = InstanceChannel::elect(endpoint, second, [](Handoff) { ADD_FAILURE() << "a later start must not listen"; });
+  auto later = InstanceChannel::elect(endpoint, second,
+                                      [](Handoff) { ADD_FAILURE() << "a later start must not listen"; });
   ASSERT_TRUE(later) << later.error().message;
   EXPECT_EQ(*later, nullptr);
   ASSERT_TRUE(inbox.wait_for(1));
@@ -136,7 +140,8 @@ TEST(InstanceChannelWindows, EachSideRefusesAPeerOfAnotherUser) {
   auto server = InstanceChannel::elect(guarded, {{"a"}, "C:\\"}, inbox.receiver());
   ASSERT_TRUE(server && *server);
   auto start = std::chrono::steady_clock::now();
-  auto refused = InstanceChannel::elect(endpoint, {{"b"}, "C:\\"}, [](Handoff) {}, 300ms);
+  auto refused = InstanceChannel::elect(
+      endpoint, {{"b"}, "C:\\"}, [](Handoff) {}, 300ms);
   EXPECT_FALSE(refused);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_EQ(inbox.count(), 0u);
@@ -144,7 +149,8 @@ TEST(InstanceChannelWindows, EachSideRefusesAPeerOfAnotherUser) {
 
   auto honest = InstanceChannel::elect(endpoint, {{"c"}, "C:\\"}, inbox.receiver());
   ASSERT_TRUE(honest && *honest);
-  auto suspicious = InstanceChannel::elect(guarded, {{"d"}, "C:\\"}, [](Handoff) {}, 300ms);
+  auto suspicious = InstanceChannel::elect(
+      guarded, {{"d"}, "C:\\"}, [](Handoff) {}, 300ms);
   ASSERT_FALSE(suspicious);
   EXPECT_NE(suspicious.error().message.find("another user"), std::string::npos) << suspicious.error().message;
   std::this_thread::sleep_for(100ms);
@@ -157,7 +163,8 @@ TEST(InstanceChannelWindows, NoAnswerWithinPatienceIsAnError) {
   HANDLE mutex = CreateMutexW(nullptr, FALSE, endpoint.mutex_name.c_str());
   ASSERT_NE(mutex, nullptr);
   auto start = std::chrono::steady_clock::now();
-  auto result = InstanceChannel::elect(endpoint, {{"x"}, "C:\\"}, [](Handoff) {}, 300ms);
+  auto result = InstanceChannel::elect(
+      endpoint, {{"x"}, "C:\\"}, [](Handoff) {}, 300ms);
   EXPECT_FALSE(result);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   CloseHandle(mutex);

@@ -1,5 +1,7 @@
 // The known folders and the executable's path as the system reports them, and whole-file
 // replacement on Windows.
+#include "known_folders_windows.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,7 +10,6 @@
 
 #include "atomic_file.h"
 #include "running_executable.h"
-#include "known_folders_windows.h"
 
 using namespace platform;
 
@@ -39,7 +40,8 @@ TEST(ExecutablePath, IsThisProgram) {
 }
 
 TEST(AtomicFileWindows, ReplacesWholeFilesAndLeavesNoTemporaryFile) {
-  auto dir = std::filesystem::temp_directory_path() / (L"velvaro-atomic-" + std::to_wstring(GetCurrentProcessId()));
+  auto dir =
+      std::filesystem::temp_directory_path() / (L"velvaro-atomic-" + std::to_wstring(GetCurrentProcessId()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto file = dir / L"Zustände.json";
@@ -48,7 +50,8 @@ TEST(AtomicFileWindows, ReplacesWholeFilesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(services::read_small_file(file, 100).value(), "second, longer");
   EXPECT_FALSE(services::read_small_file(file, 5));
   EXPECT_FALSE(services::read_small_file(dir / L"missing", 5));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+            1);
   EXPECT_FALSE(services::write_file_atomically(dir / L"no-such-folder" / L"x", "x"));
   std::filesystem::remove_all(dir);
 }

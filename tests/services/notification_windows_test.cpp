@@ -28,7 +28,8 @@ TEST(NotificationsWindows, FallBackToTheTrayBalloonAndFailQuietlyWithoutOne) {
     shown.push_back(balloon);
     return true;
   });
-  EXPECT_TRUE(service->show({"Update installiert", "Die neue Version ist beim nächsten Start aktiv", "Default"}));
+  EXPECT_TRUE(
+      service->show({"Update installiert", "Die neue Version ist beim nächsten Start aktiv", "Default"}));
   EXPECT_TRUE(service->show({"", std::nullopt, std::nullopt}));
   services::set_tray_balloon_hook(nullptr);
   ASSERT_EQ(shown.size(), 2u);

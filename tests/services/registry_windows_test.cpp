@@ -28,8 +28,9 @@ std::vector<std::wstring> parse_command_line(const std::wstring& line) {
 }  // namespace
 
 TEST(WindowsArgument, ComesBackUnchangedThroughTheSystemsParser) {
-  const std::wstring cases[] = {L"plain",      L"with blank",       L"",          L"quote\"inside", L"trailing\\",
-                                L"C:\\dir\\", L"back\\\\\"quote", L"\\\\server", L"velvaro://open/a b?c=\"d\""};
+  const std::wstring cases[] = {L"plain",           L"with blank", L"",
+                                L"quote\"inside",   L"trailing\\", L"C:\\dir\\",
+                                L"back\\\\\"quote", L"\\\\server", L"velvaro://open/a b?c=\"d\""};
   for (const auto& arg : cases) {
     auto args = parse_command_line(L"\"C:\\p\\velvaro.exe\" " + quote_windows_argument(arg));
     ASSERT_EQ(args.size(), 2u);
@@ -38,8 +39,8 @@ TEST(WindowsArgument, ComesBackUnchangedThroughTheSystemsParser) {
 }
 
 TEST(RunEntry, IsWrittenReadAndRemoved) {
-  auto entry = RunEntry::make("Velvaro Test", std::filesystem::path(L"C:\\Program Files\\Velvaro\\velvaro.exe"),
-                              {"--minimized"});
+  auto entry = RunEntry::make(
+      "Velvaro Test", std::filesystem::path(L"C:\\Program Files\\Velvaro\\velvaro.exe"), {"--minimized"});
   ASSERT_TRUE(entry) << entry.error().message;
   EXPECT_EQ(entry->command(), L"\"C:\\Program Files\\Velvaro\\velvaro.exe\" \"--minimized\"");
   ASSERT_TRUE(entry->disable());
@@ -62,14 +63,16 @@ TEST(RunEntry, IsWrittenReadAndRemoved) {
 TEST(UrlScheme, RegistersTheKeysTheShellReads) {
   const std::wstring key = std::wstring(kClassesKey) + L"velvaro-test";
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
-  ASSERT_TRUE(register_url_scheme("velvaro-test", std::filesystem::path(L"C:\\Users\\Jörg\\Velvaro\\velvaro.exe")));
+  ASSERT_TRUE(
+      register_url_scheme("velvaro-test", std::filesystem::path(L"C:\\Users\\Jörg\\Velvaro\\velvaro.exe")));
   EXPECT_EQ(read_registry_text(HKEY_CURRENT_USER, key, L"").value(), L"URL:velvaro-test");
   EXPECT_EQ(read_registry_text(HKEY_CURRENT_USER, key, L"URL Protocol").value(), L"");
   auto command = read_registry_text(HKEY_CURRENT_USER, key + L"\\shell\\open\\command", L"");
   ASSERT_TRUE(command && *command);
   EXPECT_EQ(**command, L"\"C:\\Users\\Jörg\\Velvaro\\velvaro.exe\" \"%1\"");
   // Registered again at the next start: the same keys, nothing added.
-  ASSERT_TRUE(register_url_scheme("velvaro-test", std::filesystem::path(L"C:\\Users\\Jörg\\Velvaro\\velvaro.exe")));
+  ASSERT_TRUE(
+      register_url_scheme("velvaro-test", std::filesystem::path(L"C:\\Users\\Jörg\\Velvaro\\velvaro.exe")));
   EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()), ERROR_SUCCESS);
   EXPECT_EQ(read_registry_text(HKEY_CURRENT_USER, key, L"URL Protocol").value(), std::nullopt);
 
@@ -80,7 +83,8 @@ TEST(UrlScheme, RegistersTheKeysTheShellReads) {
 TEST(Registry, ReadsOnlyTextValues) {
   const std::wstring key = L"Software\\VelvaroTest";
   DWORD number = 7;
-  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"n", REG_DWORD, &number, sizeof number), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"n", REG_DWORD, &number, sizeof number),
+            ERROR_SUCCESS);
   EXPECT_FALSE(read_registry_text(HKEY_CURRENT_USER, key, L"n"));
   EXPECT_EQ(read_registry_text(HKEY_CURRENT_USER, key, L"missing").value(), std::nullopt);
   EXPECT_EQ(read_registry_text(HKEY_CURRENT_USER, key + L"\\missing", L"x").value(), std::nullopt);

@@ -1,7 +1,7 @@
 // The toast's markup: texts escaped, an absent body apart from an empty one, the sound.
-#include <gtest/gtest.h>
-
 #include "toast_xml.h"
+
+#include <gtest/gtest.h>
 
 using platform::services::toast_xml;
 
@@ -27,7 +27,8 @@ TEST(ToastXml, CarriesTitleBodyAndSound) {
       {"named sound", "t", std::nullopt, "Reminder",
        head + "<text>t</text>" + tail + "<audio src=\"ms-winsoundevent:Notification.Reminder\"/></toast>"},
       {"odd sound name", "t", std::nullopt, "x\"/><y", head + "<text>t</text>" + tail + default_sound},
-      {"silent", "t", std::nullopt, std::nullopt, head + "<text>t</text>" + tail + "<audio silent=\"true\"/></toast>"},
+      {"silent", "t", std::nullopt, std::nullopt,
+       head + "<text>t</text>" + tail + "<audio silent=\"true\"/></toast>"},
   };
   for (const auto& c : cases) EXPECT_EQ(toast_xml(c.title, c.body, c.sound), c.expected) << c.name;
 }

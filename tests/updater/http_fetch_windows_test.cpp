@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -41,7 +42,9 @@ class LoopbackServer {
     thread_.join();
     WSACleanup();
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   std::string last_request() {
     std::lock_guard lock(mutex_);
     return last_request_;
@@ -66,7 +69,8 @@ class LoopbackServer {
       auto start = request.find(' ') + 1;
       std::string path = request.substr(start, request.find(' ', start) - start);
       auto reply = replies_.find(path);
-      std::string text = reply != replies_.end() ? reply->second : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+      std::string text =
+          reply != replies_.end() ? reply->second : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
       send(client, text.data(), static_cast<int>(text.size()), 0);
       if (path == "/stall") std::this_thread::sleep_for(1500ms);
       closesocket(client);

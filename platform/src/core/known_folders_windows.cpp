@@ -8,7 +8,8 @@ Result<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
   std::filesystem::path folder;
   if (SUCCEEDED(result) && raw) folder = raw;
   CoTaskMemFree(raw);
-  if (FAILED(result)) return fail("the known folder cannot be resolved (error " + std::to_string(result) + ")");
+  if (FAILED(result))
+    return fail("the known folder cannot be resolved (error " + std::to_string(result) + ")");
   if (!folder.is_absolute()) return fail("the known folder cannot be resolved");
   return folder;
 }

@@ -11,7 +11,9 @@
 namespace platform::services {
 namespace {
 
-std::string last_error() { return system_error_text(GetLastError()); }
+std::string last_error() {
+  return system_error_text(GetLastError());
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
   Handle file;
   for (int attempt = 0; attempt < 16 && !file; ++attempt) {
     temp = dir / (L"." + target.filename().wstring() + L"." + std::to_wstring(random()) + L".tmp");
-    file = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    file = Handle(
+        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (!file) return fail("cannot write " + target.string() + ": " + last_error());
@@ -34,7 +37,8 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
   while (!content.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(file.get(), content.data(), chunk, &written, nullptr) || written == 0) return discard(last_error());
+    if (!WriteFile(file.get(), content.data(), chunk, &written, nullptr) || written == 0)
+      return discard(last_error());
     content.remove_prefix(written);
   }
   if (!FlushFileBuffers(file.get())) return discard(last_error());
@@ -46,8 +50,8 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
 }
 
 Result<std::string> read_small_file(const std::filesystem::path& path, std::size_t max_bytes) {
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return fail("cannot read " + path.string() + ": " + last_error());
   std::string content;
   char buffer[8192];

@@ -1,9 +1,9 @@
 // Launch at login on Windows: a value under the current user's Run key named after the product.
 #include <memory>
 
-#include "running_executable.h"
 #include "platform/services/autostart.h"
 #include "run_entry_windows.h"
+#include "running_executable.h"
 
 namespace platform {
 namespace {
@@ -44,7 +44,8 @@ class AutostartWindows final : public Autostart {
 
 }  // namespace
 
-std::unique_ptr<Autostart> Autostart::create(std::vector<std::string> args, std::optional<std::string> app_name) {
+std::unique_ptr<Autostart> Autostart::create(std::vector<std::string> args,
+                                             std::optional<std::string> app_name) {
   return std::make_unique<AutostartWindows>(std::move(args), std::move(app_name));
 }
 

@@ -1,8 +1,8 @@
 // Deep links on Windows: each scheme registered under the current user's classes; links arrive on
 // the command line (at start, or handed over by a later start).
 #include "deep_link_rules.h"
-#include "running_executable.h"
 #include "platform/services/deep_link.h"
+#include "running_executable.h"
 #include "url_scheme_windows.h"
 
 namespace platform {
@@ -13,7 +13,8 @@ class DeepLinkWindows final : public DeepLink {
   Status initialize(App& app) override {
     const auto& plugins = app.context().config.plugins;
     auto settings = plugins.is_object() ? plugins.find("deep-link") : plugins.end();
-    schemes_ = settings != plugins.end() ? services::deep_link_schemes(*settings) : std::vector<std::string>{};
+    schemes_ =
+        settings != plugins.end() ? services::deep_link_schemes(*settings) : std::vector<std::string>{};
     if (auto executable = running_executable_path()) executable_ = *executable;
     current_ = link_from_args(app.args());
     return {};
@@ -23,7 +24,8 @@ class DeepLinkWindows final : public DeepLink {
     if (schemes_.empty()) return {};
     if (executable_.empty()) return fail("the executable's path cannot be determined");
     for (const auto& scheme : schemes_)
-      if (auto registered = services::register_url_scheme(scheme, executable_); !registered) return registered;
+      if (auto registered = services::register_url_scheme(scheme, executable_); !registered)
+        return registered;
     return {};
   }
 
@@ -44,6 +46,8 @@ class DeepLinkWindows final : public DeepLink {
 
 }  // namespace
 
-std::unique_ptr<DeepLink> DeepLink::create() { return std::make_unique<DeepLinkWindows>(); }
+std::unique_ptr<DeepLink> DeepLink::create() {
+  return std::make_unique<DeepLinkWindows>();
+}
 
 }  // namespace platform

@@ -24,7 +24,8 @@ class OwnerOnly {
  public:
   explicit OwnerOnly(const std::wstring& sid) {
     const std::wstring sddl = L"O:" + sid + L"D:P(A;;GA;;;" + sid + L")";
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr))
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_,
+                                                             nullptr))
       attributes_ = {sizeof(SECURITY_ATTRIBUTES), descriptor_, FALSE};
   }
   ~OwnerOnly() {
@@ -86,7 +87,8 @@ Io write_message(HANDLE pipe, Overlapped& io, std::string_view bytes, DWORD time
   return result == Io::Done && written == bytes.size() ? Io::Done : Io::Failed;
 }
 
-Io read_message(HANDLE pipe, Overlapped& io, std::string& buffer, DWORD& size, DWORD timeout, HANDLE stop = nullptr) {
+Io read_message(HANDLE pipe, Overlapped& io, std::string& buffer, DWORD& size, DWORD timeout,
+                HANDLE stop = nullptr) {
   OVERLAPPED* ov = io.next();
   if (!ov) return Io::Failed;
   BOOL started = ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, ov);
@@ -180,12 +182,13 @@ struct InstanceChannel::Listener {
   std::wstring peer_sid;
 };
 
-Result<std::unique_ptr<InstanceChannel>> InstanceChannel::elect(const InstanceEndpoint& endpoint, const Handoff& mine,
-                                                                 Receiver receiver,
-                                                                 std::chrono::milliseconds patience) {
+Result<std::unique_ptr<InstanceChannel>> InstanceChannel::elect(const InstanceEndpoint& endpoint,
+                                                                const Handoff& mine, Receiver receiver,
+                                                                std::chrono::milliseconds patience) {
   auto message = encode_handoff(mine);
   OwnerOnly security(endpoint.owner_sid);
-  if (!security.get()) return fail("cannot describe the instance's access: " + system_error_text(GetLastError()));
+  if (!security.get())
+    return fail("cannot describe the instance's access: " + system_error_text(GetLastError()));
   const auto deadline = std::chrono::steady_clock::now() + patience;
   std::minstd_rand jitter(static_cast<unsigned>(GetCurrentProcessId()));
 
@@ -195,15 +198,16 @@ Result<std::unique_ptr<InstanceChannel>> InstanceChannel::elect(const InstanceEn
     if (!mutex) return fail("cannot create the instance mutex: " + system_error_text(created));
     if (created != ERROR_ALREADY_EXISTS) {
       // The first instance flag refuses a pipe of this name that someone else made first.
-      Handle pipe(CreateNamedPipeW(endpoint.pipe_name.c_str(),
-                                   PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                   1, 4096, static_cast<DWORD>(kMaxHandoffBytes), 0, security.get()));
+      Handle pipe(
+          CreateNamedPipeW(endpoint.pipe_name.c_str(),
+                           PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                           1, 4096, static_cast<DWORD>(kMaxHandoffBytes), 0, security.get()));
       if (!pipe) return fail("cannot create the instance pipe: " + system_error_text(GetLastError()));
       Handle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
       if (!stop) return fail("cannot create an event: " + system_error_text(GetLastError()));
-      auto state = std::make_shared<Listener>(pipe.release(), stop.release(), mutex.release(), std::move(receiver),
-                                              endpoint.peer_sid);
+      auto state = std::make_shared<Listener>(pipe.release(), stop.release(), mutex.release(),
+                                              std::move(receiver), endpoint.peer_sid);
       return std::unique_ptr<InstanceChannel>(new InstanceChannel(std::move(state)));
     }
     // Not ours: let go at once, so that the mutex ends with the running instance.
@@ -224,7 +228,9 @@ InstanceChannel::InstanceChannel(std::shared_ptr<Listener> listener) : listener_
   thread_ = std::thread([state = listener_] { listen_loop(state); });
 }
 
-InstanceChannel::~InstanceChannel() { close(); }
+InstanceChannel::~InstanceChannel() {
+  close();
+}
 
 void InstanceChannel::close() {
   std::call_once(closed_, [this] {
@@ -246,7 +252,8 @@ void InstanceChannel::listen_loop(const std::shared_ptr<Listener>& listener) {
     if (!ov) return;
     DWORD ignored = 0;
     BOOL started = ConnectNamedPipe(listener->pipe, ov);
-    if (finish(listener->pipe, *ov, started, ignored, INFINITE, listener->stop) == Io::Done) listener->serve(io);
+    if (finish(listener->pipe, *ov, started, ignored, INFINITE, listener->stop) == Io::Done)
+      listener->serve(io);
     DisconnectNamedPipe(listener->pipe);
   }
 }

@@ -39,9 +39,9 @@ class InstanceChannel {
   // Either this process wins and gets the channel (listening already), or `mine` has been delivered
   // to the running instance and the result holds nullptr. An error when neither happens within
   // `patience`, or when a peer cannot be trusted.
-  static Result<std::unique_ptr<InstanceChannel>> elect(const InstanceEndpoint& endpoint, const Handoff& mine,
-                                                        Receiver receiver,
-                                                        std::chrono::milliseconds patience = std::chrono::seconds(5));
+  static Result<std::unique_ptr<InstanceChannel>> elect(
+      const InstanceEndpoint& endpoint, const Handoff& mine, Receiver receiver,
+      std::chrono::milliseconds patience = std::chrono::seconds(5));
 
   ~InstanceChannel();
   InstanceChannel(const InstanceChannel&) = delete;

@@ -37,12 +37,16 @@ class NotificationsWindows final : public Notifications {
       app_id = app_id_;
     }
     if (app_id.empty()) return fail("notifications are not initialized");
-    auto xml = services::to_wide(services::toast_xml(notification.title, notification.body, notification.sound));
+    auto xml =
+        services::to_wide(services::toast_xml(notification.title, notification.body, notification.sound));
     if (!xml) return fail("the notification is not valid text");
     switch (services::show_toast(app_id, *xml)) {
-      case services::ToastOutcome::Shown: return {};
-      case services::ToastOutcome::Declined: return fail("notifications are switched off for this program");
-      case services::ToastOutcome::Unavailable: break;
+      case services::ToastOutcome::Shown:
+        return {};
+      case services::ToastOutcome::Declined:
+        return fail("notifications are switched off for this program");
+      case services::ToastOutcome::Unavailable:
+        break;
     }
     services::TrayBalloon balloon{std::move(notification.title), std::move(notification.body).value_or(""),
                                   !notification.sound.has_value()};
@@ -57,6 +61,8 @@ class NotificationsWindows final : public Notifications {
 
 }  // namespace
 
-std::unique_ptr<Notifications> Notifications::create() { return std::make_unique<NotificationsWindows>(); }
+std::unique_ptr<Notifications> Notifications::create() {
+  return std::make_unique<NotificationsWindows>();
+}
 
 }  // namespace platform

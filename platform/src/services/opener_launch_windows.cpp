@@ -21,7 +21,8 @@ Status open_with_shell(const std::string& url) {
   // Shell extensions that handle a scheme may need COM on this thread; a thread that has it already
   // keeps its own apartment.
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (SUCCEEDED(com)) CoUninitialize();
   // Values up to 32 are errors.
   if (result <= 32) return fail("cannot open " + url + " (error " + std::to_string(result) + ")");

@@ -16,6 +16,8 @@ class OpenerWindows final : public Opener {
 
 }  // namespace
 
-std::unique_ptr<Opener> Opener::create() { return std::make_unique<OpenerWindows>(); }
+std::unique_ptr<Opener> Opener::create() {
+  return std::make_unique<OpenerWindows>();
+}
 
 }  // namespace platform

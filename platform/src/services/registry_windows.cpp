@@ -15,13 +15,15 @@ std::unexpected<Error> registry_error(const char* what, const std::wstring& subk
 
 }  // namespace
 
-Status set_registry_text(HKEY root, const std::wstring& subkey, const std::wstring& name, const std::wstring& text) {
+Status set_registry_text(HKEY root, const std::wstring& subkey, const std::wstring& name,
+                         const std::wstring& text) {
   RegKey key;
-  LSTATUS status = RegCreateKeyExW(root, subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                                   key.out(), nullptr);
+  LSTATUS status = RegCreateKeyExW(root, subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                   nullptr, key.out(), nullptr);
   if (status != ERROR_SUCCESS) return registry_error("create", subkey, status);
   const auto bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-  status = RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes);
+  status =
+      RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes);
   if (status != ERROR_SUCCESS) return registry_error("write", subkey, status);
   return {};
 }
@@ -40,7 +42,8 @@ Result<std::optional<std::wstring>> read_registry_text(HKEY root, const std::wst
     if (type != REG_SZ && type != REG_EXPAND_SZ) return fail("the registry value is not text");
     std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
     DWORD capacity = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    status = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &capacity);
+    status = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                              &capacity);
     if (status == ERROR_MORE_DATA) continue;  // grew meanwhile
     if (status != ERROR_SUCCESS) return registry_error("read", subkey, status);
     // Stored text need not end in a NUL; what follows the first one is not part of it.
@@ -56,7 +59,8 @@ Status delete_registry_value(HKEY root, const std::wstring& subkey, const std::w
   if (status == ERROR_FILE_NOT_FOUND) return {};
   if (status != ERROR_SUCCESS) return registry_error("open", subkey, status);
   status = RegDeleteValueW(key.get(), name.c_str());
-  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return registry_error("write", subkey, status);
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+    return registry_error("write", subkey, status);
   return {};
 }
 

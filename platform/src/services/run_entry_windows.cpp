@@ -25,8 +25,12 @@ Result<bool> RunEntry::is_enabled() const {
   return value->has_value();
 }
 
-Status RunEntry::enable() const { return set_registry_text(HKEY_CURRENT_USER, kRunKey, name_, command_); }
+Status RunEntry::enable() const {
+  return set_registry_text(HKEY_CURRENT_USER, kRunKey, name_, command_);
+}
 
-Status RunEntry::disable() const { return delete_registry_value(HKEY_CURRENT_USER, kRunKey, name_); }
+Status RunEntry::disable() const {
+  return delete_registry_value(HKEY_CURRENT_USER, kRunKey, name_);
+}
 
 }  // namespace platform::services

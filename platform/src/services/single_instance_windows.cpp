@@ -37,9 +37,8 @@ class SingleInstanceWindows final : public SingleInstance {
       auto shared = weak.lock();
       if (!shared || !callback) return;
       App target(shared);
-      target.run_on_main_thread([target, callback, handoff = std::move(handoff)] {
-        callback(target, handoff.args, handoff.cwd);
-      });
+      target.run_on_main_thread(
+          [target, callback, handoff = std::move(handoff)] { callback(target, handoff.args, handoff.cwd); });
     };
     auto elected = services::InstanceChannel::elect(*endpoint, services::Handoff{app.args(), current_dir()},
                                                     std::move(receiver));

@@ -24,13 +24,16 @@ enum class NotificationSetting : int {
 struct IXmlDocumentIO : IInspectable {
   virtual HRESULT STDMETHODCALLTYPE LoadXml(HSTRING xml) = 0;
 };
-constexpr GUID kIidXmlDocumentIO = {0x6CD0E74E, 0xEE65, 0x4489, {0x9E, 0xBF, 0xCA, 0x43, 0xE8, 0x7B, 0xA6, 0x37}};
+constexpr GUID kIidXmlDocumentIO = {
+    0x6CD0E74E, 0xEE65, 0x4489, {0x9E, 0xBF, 0xCA, 0x43, 0xE8, 0x7B, 0xA6, 0x37}};
 // Windows.Data.Xml.Dom.IXmlDocument {F7F3A506-1E87-42D6-BCFB-B8C809FA5494}: only passed on.
-constexpr GUID kIidXmlDocument = {0xF7F3A506, 0x1E87, 0x42D6, {0xBC, 0xFB, 0xB8, 0xC8, 0x09, 0xFA, 0x54, 0x94}};
+constexpr GUID kIidXmlDocument = {
+    0xF7F3A506, 0x1E87, 0x42D6, {0xBC, 0xFB, 0xB8, 0xC8, 0x09, 0xFA, 0x54, 0x94}};
 
 // Windows.UI.Notifications.IToastNotificationFactory {04124B20-82C6-4229-B109-FD9ED4662B53}
 struct IToastNotificationFactory : IInspectable {
-  virtual HRESULT STDMETHODCALLTYPE CreateToastNotification(IInspectable* content, IInspectable** notification) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateToastNotification(IInspectable* content,
+                                                            IInspectable** notification) = 0;
 };
 constexpr GUID kIidToastNotificationFactory = {
     0x04124B20, 0x82C6, 0x4229, {0xB1, 0x09, 0xFD, 0x9E, 0xD4, 0x66, 0x2B, 0x53}};
@@ -136,8 +139,8 @@ HRESULT factory(const Combase& api, const wchar_t* class_name, const GUID& iid, 
 
 ToastOutcome show_in_apartment(const Combase& api, const std::wstring& app_id, const std::wstring& xml) {
   Ref<IToastNotificationManagerStatics> manager;
-  if (FAILED(factory(api, L"Windows.UI.Notifications.ToastNotificationManager", kIidToastNotificationManagerStatics,
-                     manager)))
+  if (FAILED(factory(api, L"Windows.UI.Notifications.ToastNotificationManager",
+                     kIidToastNotificationManagerStatics, manager)))
     return ToastOutcome::Unavailable;
   HString id(api, app_id);
   Ref<IToastNotifier> notifier;
@@ -146,7 +149,8 @@ ToastOutcome show_in_apartment(const Combase& api, const std::wstring& app_id, c
   NotificationSetting setting = NotificationSetting::Enabled;
   if (SUCCEEDED(notifier->get_Setting(&setting)) && setting != NotificationSetting::Enabled)
     // The user's or the administrator's choice holds; only a missing identity counts as no toasts.
-    return setting == NotificationSetting::DisabledByManifest ? ToastOutcome::Unavailable : ToastOutcome::Declined;
+    return setting == NotificationSetting::DisabledByManifest ? ToastOutcome::Unavailable
+                                                              : ToastOutcome::Declined;
 
   HString document_class(api, L"Windows.Data.Xml.Dom.XmlDocument");
   Ref<IInspectable> document;
@@ -162,7 +166,8 @@ ToastOutcome show_in_apartment(const Combase& api, const std::wstring& app_id, c
 
   Ref<IToastNotificationFactory> toasts;
   Ref<IInspectable> toast;
-  if (FAILED(factory(api, L"Windows.UI.Notifications.ToastNotification", kIidToastNotificationFactory, toasts)) ||
+  if (FAILED(factory(api, L"Windows.UI.Notifications.ToastNotification", kIidToastNotificationFactory,
+                     toasts)) ||
       FAILED(toasts->CreateToastNotification(content.get(), toast.out())) || !toast.get())
     return ToastOutcome::Unavailable;
   return SUCCEEDED(notifier->Show(toast.get())) ? ToastOutcome::Shown : ToastOutcome::Unavailable;

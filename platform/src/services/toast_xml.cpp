@@ -12,11 +12,21 @@ std::string xml_text(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
         out += c;
@@ -41,7 +51,8 @@ std::string toast_xml(const std::string& title, const std::optional<std::string>
   if (!sound)
     xml += "<audio silent=\"true\"/>";
   else
-    xml += "<audio src=\"ms-winsoundevent:Notification." + (is_sound_name(*sound) ? *sound : "Default") + "\"/>";
+    xml +=
+        "<audio src=\"ms-winsoundevent:Notification." + (is_sound_name(*sound) ? *sound : "Default") + "\"/>";
   return xml + "</toast>";
 }
 

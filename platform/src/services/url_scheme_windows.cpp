@@ -18,7 +18,8 @@ Status register_url_scheme(const std::string& scheme, const std::filesystem::pat
   const std::wstring key = kClassesKey + *name;
   if (auto set = set_registry_text(HKEY_CURRENT_USER, key, L"", L"URL:" + *name); !set) return set;
   if (auto set = set_registry_text(HKEY_CURRENT_USER, key, L"URL Protocol", L""); !set) return set;
-  return set_registry_text(HKEY_CURRENT_USER, key + L"\\shell\\open\\command", L"", url_scheme_command(executable));
+  return set_registry_text(HKEY_CURRENT_USER, key + L"\\shell\\open\\command", L"",
+                           url_scheme_command(executable));
 }
 
 }  // namespace platform::services

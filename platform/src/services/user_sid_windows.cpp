@@ -36,11 +36,13 @@ Result<std::wstring> current_user_sid() {
 
 Result<std::wstring> process_user_sid(DWORD process_id) {
   Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
-  if (!process) return fail("cannot inspect process " + std::to_string(process_id) + ": " +
-                            system_error_text(GetLastError()));
+  if (!process)
+    return fail("cannot inspect process " + std::to_string(process_id) + ": " +
+                system_error_text(GetLastError()));
   HANDLE raw = nullptr;
   if (!OpenProcessToken(process.get(), TOKEN_QUERY, &raw))
-    return fail("cannot inspect process " + std::to_string(process_id) + ": " + system_error_text(GetLastError()));
+    return fail("cannot inspect process " + std::to_string(process_id) + ": " +
+                system_error_text(GetLastError()));
   Handle token(raw);
   return token_user_sid(token.get());
 }

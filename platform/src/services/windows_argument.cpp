@@ -25,7 +25,11 @@ std::basic_string<Char> quote(std::basic_string_view<Char> argument) {
 
 }  // namespace
 
-std::string quote_windows_argument(std::string_view argument) { return quote(argument); }
-std::wstring quote_windows_argument(std::wstring_view argument) { return quote(argument); }
+std::string quote_windows_argument(std::string_view argument) {
+  return quote(argument);
+}
+std::wstring quote_windows_argument(std::wstring_view argument) {
+  return quote(argument);
+}
 
 }  // namespace platform::services

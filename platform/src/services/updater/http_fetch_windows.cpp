@@ -51,10 +51,12 @@ std::unexpected<Error> winhttp_error(const char* what, DWORD code = GetLastError
   DWORD length = FormatMessageW(flags, module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text;
   if (length > 0 && buffer) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
     text.resize(static_cast<std::size_t>(std::max(size, 0)));
     WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+      text.pop_back();
   }
   if (buffer) LocalFree(buffer);
   if (code == ERROR_WINHTTP_TIMEOUT) text = "the request timed out";
@@ -81,10 +83,11 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
   const auto deadline = std::chrono::steady_clock::now() + request.total_timeout;
   auto remaining = [&] { return deadline - std::chrono::steady_clock::now(); };
   const std::wstring agent = widen(request.user_agent);
-  HINTERNET opened =
-      WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  HINTERNET opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                 WINHTTP_NO_PROXY_BYPASS, 0);
   if (!opened)  // before Windows 8.1: the configured proxy only
-    opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                         WINHTTP_NO_PROXY_BYPASS, 0);
   Internet session(opened);
   if (!session) return winhttp_error("could not create an HTTP request");
 
@@ -95,7 +98,8 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     const bool secure = url->scheme() == "https";
     std::string host = *url->host();
     if (host.size() > 1 && host.front() == '[') host = host.substr(1, host.size() - 2);  // IPv6 literal
-    const INTERNET_PORT port = url->port().value_or(secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
+    const INTERNET_PORT port =
+        url->port().value_or(secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
     const std::wstring target = widen(url->path() + (url->query() ? "?" + *url->query() : ""));
 
     Internet connection(WinHttpConnect(session.get(), widen(host).c_str(), port, 0));
@@ -109,8 +113,8 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     const int stall_ms = std::min(milliseconds(request.stall_timeout), milliseconds(remaining()));
     WinHttpSetTimeouts(call.get(), connect_ms, connect_ms, stall_ms, stall_ms);
     const std::wstring accept = L"Accept: " + widen(request.accept);
-    if (!WinHttpSendRequest(call.get(), accept.c_str(), static_cast<DWORD>(accept.size()), WINHTTP_NO_REQUEST_DATA, 0,
-                            0, 0) ||
+    if (!WinHttpSendRequest(call.get(), accept.c_str(), static_cast<DWORD>(accept.size()),
+                            WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
         !WinHttpReceiveResponse(call.get(), nullptr))
       return winhttp_error(remaining().count() <= 0 ? "the request took too long" : "the request failed");
 
@@ -128,11 +132,11 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
                                             location.data(), &length, WINHTTP_NO_HEADER_INDEX)) {
         location.resize(length / sizeof(wchar_t));
         if (redirects >= kMaxRedirects) return fail("Maximum (10) redirects followed");
-        int bytes = WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()), nullptr, 0,
-                                        nullptr, nullptr);
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()),
+                                        nullptr, 0, nullptr, nullptr);
         std::string next(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()), next.data(), bytes,
-                            nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()), next.data(),
+                            bytes, nullptr, nullptr);
         url = Url::parse(next, &*url);
         continue;
       }
@@ -143,7 +147,8 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     response.status = static_cast<long>(status);
     for (;;) {
       if (remaining().count() <= 0) return fail("the request took too long");
-      DWORD receive_ms = static_cast<DWORD>(std::min(milliseconds(request.stall_timeout), milliseconds(remaining())));
+      DWORD receive_ms =
+          static_cast<DWORD>(std::min(milliseconds(request.stall_timeout), milliseconds(remaining())));
       WinHttpSetOption(call.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &receive_ms, sizeof receive_ms);
       char buffer[16384];
       DWORD read = 0;
