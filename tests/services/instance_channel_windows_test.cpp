@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// aclapi.h and sddl.h need windows.h before them.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <atomic>
 #include <chrono>
@@ -155,6 +158,31 @@ TEST(InstanceChannelWindows, EachSideRefusesAPeerOfAnotherUser) {
   EXPECT_NE(suspicious.error().message.find("another user"), std::string::npos) << suspicious.error().message;
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(inbox.count(), 0u);
+}
+
+TEST(InstanceChannelWindows, PipeAdmitsOnlyTheUser) {
+  auto endpoint = fresh_endpoint();
+  auto channel = InstanceChannel::elect(endpoint, {{"a"}, "C:\\"}, [](Handoff) {});
+  ASSERT_TRUE(channel && *channel);
+  HANDLE pipe = CreateFileW(endpoint.pipe_name.c_str(), GENERIC_READ | READ_CONTROL, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD read = GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                               nullptr, &descriptor);
+  CloseHandle(pipe);
+  ASSERT_EQ(read, ERROR_SUCCESS);
+  wchar_t* text = nullptr;
+  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(
+      descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr));
+  std::wstring dacl(text);
+  LocalFree(text);
+  LocalFree(descriptor);
+  // One access-allowed entry (full access, written generic or mapped), for the user alone; nothing
+  // inherited.
+  EXPECT_TRUE(dacl == L"D:P(A;;GA;;;" + endpoint.owner_sid + L")" ||
+              dacl == L"D:P(A;;FA;;;" + endpoint.owner_sid + L")")
+      << std::string(dacl.begin(), dacl.end());
 }
 
 TEST(InstanceChannelWindows, NoAnswerWithinPatienceIsAnError) {
