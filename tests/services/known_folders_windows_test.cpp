@@ -1,6 +1,8 @@
 // The known folders and the executable's path as the system reports them, and whole-file
 // replacement on Windows.
 #include "known_folders_windows.h"
+#include "platform/app.h"
+#include "platform_mock/mock.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -29,6 +31,21 @@ TEST(KnownFolders, AreTheUsersFolders) {
   auto downloads = detail::known_folder(FOLDERID_Downloads);
   ASSERT_TRUE(downloads) << downloads.error().message;
   EXPECT_EQ(*downloads, environment_path(L"USERPROFILE") / L"Downloads");
+}
+
+TEST(KnownFolders, NameTheApplicationsFolders) {
+  auto context = platform_mock::test_context();
+  const std::string identifier = context.config.identifier;
+  Builder builder;
+  auto app = builder.build(std::move(context), {"C:\\velvaro.exe"});
+  ASSERT_TRUE(app);
+  auto config = app->path().app_config_dir();
+  ASSERT_TRUE(config) << config.error().message;
+  EXPECT_EQ(*config, environment_path(L"APPDATA") / identifier);
+  auto downloads = app->path().download_dir();
+  ASSERT_TRUE(downloads) << downloads.error().message;
+  EXPECT_EQ(*downloads, environment_path(L"USERPROFILE") / L"Downloads");
+  EXPECT_TRUE(app->path().temp_dir().is_absolute());
 }
 
 TEST(ExecutablePath, IsThisProgram) {
