@@ -11,6 +11,10 @@
 namespace platform::services {
 namespace {
 
+// COM interfaces have no destructor in their vtable: objects go through Release().
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 // Windows.UI.Notifications.NotificationSetting
 enum class NotificationSetting : int {
   Enabled = 0,
@@ -52,6 +56,8 @@ struct IToastNotificationManagerStatics : IInspectable {
 };
 constexpr GUID kIidToastNotificationManagerStatics = {
     0x50AC103F, 0xD235, 0x4598, {0xBB, 0xEF, 0x98, 0xFE, 0x4D, 0x1A, 0x3A, 0xD4}};
+
+#pragma GCC diagnostic pop
 
 // combase.dll's entry points, looked up once.
 struct Combase {
