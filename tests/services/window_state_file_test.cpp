@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "atomic_file_linux.h"
+#include "atomic_file.h"
 #include "temp_home.h"
 #include "window_state_file.h"
 

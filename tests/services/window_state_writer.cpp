@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "atomic_file_linux.h"
+#include "atomic_file.h"
 #include "window_state_file.h"
 
 using namespace platform::services;

@@ -1,4 +1,4 @@
-#include "atomic_file_linux.h"
+#include "atomic_file.h"
 #include "unique_fd_linux.h"
 
 #include <fcntl.h>

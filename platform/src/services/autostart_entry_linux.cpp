@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "atomic_file_linux.h"
+#include "atomic_file.h"
 #include "autostart_entry.h"
 #include "glib_holders_linux.h"
 #include "xdg_paths_linux.h"

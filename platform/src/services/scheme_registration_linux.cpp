@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "atomic_file_linux.h"
+#include "atomic_file.h"
 #include "glib_holders_linux.h"
 #include "scheme_registration.h"
 #include "xdg_paths_linux.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "atomic_file_linux.h"
+#include "atomic_file.h"
 #include "platform/services/window_state.h"
 #include "window_geometry_access.h"
 #include "window_state_file.h"

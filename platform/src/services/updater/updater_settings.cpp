@@ -1,24 +1,13 @@
 #include "updater_settings.h"
 
-#include <curl/curl.h>
-
-#include <memory>
+#include "platform/url.h"
 
 namespace platform::updater {
 namespace {
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
 bool is_https_url(const std::string& text) {
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
-  char* scheme = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return false;
-  bool https = std::string_view(scheme) == "https";
-  curl_free(scheme);
-  return https;
+  auto url = Url::parse(text);
+  return url && url->scheme() == "https";
 }
 
 }  // namespace

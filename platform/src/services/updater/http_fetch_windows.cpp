@@ -1,0 +1,166 @@
+// One HTTP GET through WinHTTP: TLS checked by the system, the system's proxy, redirects followed
+// here (so that each target is checked against the request's schemes), and the same limits as on
+// Linux: connecting, a stalled transfer, the whole request and the body's size.
+#include <windows.h>
+// winhttp.h needs windows.h before it.
+#include <winhttp.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "http_fetch.h"
+#include "platform/url.h"
+
+namespace platform::updater {
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+class Internet {
+ public:
+  explicit Internet(HINTERNET handle = nullptr) : handle_(handle) {}
+  ~Internet() {
+    if (handle_) WinHttpCloseHandle(handle_);
+  }
+  Internet(const Internet&) = delete;
+  Internet& operator=(const Internet&) = delete;
+  HINTERNET get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  HINTERNET handle_;
+};
+
+std::wstring widen(std::string_view text) {
+  if (text.empty()) return {};
+  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+// WinHTTP's own messages live in winhttp.dll, the others in the system.
+std::unexpected<Error> winhttp_error(const char* what, DWORD code = GetLastError()) {
+  wchar_t* buffer = nullptr;
+  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
+  HMODULE module = nullptr;
+  if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST) {
+    module = GetModuleHandleW(L"winhttp.dll");
+    if (module) flags |= FORMAT_MESSAGE_FROM_HMODULE;
+  }
+  DWORD length = FormatMessageW(flags, module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text;
+  if (length > 0 && buffer) {
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(std::max(size, 0)));
+    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+      text.pop_back();
+  }
+  if (buffer) LocalFree(buffer);
+  if (code == ERROR_WINHTTP_TIMEOUT) text = "the request timed out";
+  if (text.empty()) text = "error " + std::to_string(code);
+  return fail(std::string(what) + ": " + text);
+}
+
+bool allowed_scheme(const Url& url, bool https_only) {
+  return url.scheme() == "https" || (!https_only && url.scheme() == "http");
+}
+
+int milliseconds(std::chrono::steady_clock::duration d) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  return static_cast<int>(std::clamp<long long>(ms, 1, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+void init_http() {}
+
+Result<HttpResponse> http_get(const HttpRequest& request) {
+  // The system's certificate store decides; a test's private authority cannot be handed over.
+  if (request.ca_file) return fail("a certificate authority of its own is not supported by WinHTTP");
+  const auto deadline = std::chrono::steady_clock::now() + request.total_timeout;
+  auto remaining = [&] { return deadline - std::chrono::steady_clock::now(); };
+  const std::wstring agent = widen(request.user_agent);
+  HINTERNET opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                 WINHTTP_NO_PROXY_BYPASS, 0);
+  if (!opened)  // before Windows 8.1: the configured proxy only
+    opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                         WINHTTP_NO_PROXY_BYPASS, 0);
+  Internet session(opened);
+  if (!session) return winhttp_error("could not create an HTTP request");
+
+  auto url = Url::parse(request.url);
+  for (int redirects = 0;; ++redirects) {
+    if (!url || !url->host() || !allowed_scheme(*url, request.https_only))
+      return fail("Protocol not supported or disabled: " + (url ? url->href() : request.url));
+    const bool secure = url->scheme() == "https";
+    std::string host = *url->host();
+    if (host.size() > 1 && host.front() == '[') host = host.substr(1, host.size() - 2);  // IPv6 literal
+    const INTERNET_PORT port =
+        url->port().value_or(secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
+    const std::wstring target = widen(url->path() + (url->query() ? "?" + *url->query() : ""));
+
+    Internet connection(WinHttpConnect(session.get(), widen(host).c_str(), port, 0));
+    if (!connection) return winhttp_error("could not connect");
+    Internet call(WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                     WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
+    if (!call) return winhttp_error("could not create an HTTP request");
+    DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
+    WinHttpSetOption(call.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects);
+    const int connect_ms = std::min(milliseconds(request.connect_timeout), milliseconds(remaining()));
+    const int stall_ms = std::min(milliseconds(request.stall_timeout), milliseconds(remaining()));
+    WinHttpSetTimeouts(call.get(), connect_ms, connect_ms, stall_ms, stall_ms);
+    const std::wstring accept = L"Accept: " + widen(request.accept);
+    if (!WinHttpSendRequest(call.get(), accept.c_str(), static_cast<DWORD>(accept.size()),
+                            WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+        !WinHttpReceiveResponse(call.get(), nullptr))
+      return winhttp_error(remaining().count() <= 0 ? "the request took too long" : "the request failed");
+
+    DWORD status = 0, size = sizeof status;
+    if (!WinHttpQueryHeaders(call.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+      return winhttp_error("the response has no status");
+
+    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+      DWORD length = 0;
+      WinHttpQueryHeaders(call.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &length,
+                          WINHTTP_NO_HEADER_INDEX);
+      std::wstring location(length / sizeof(wchar_t) + 1, L'\0');
+      if (length > 0 && WinHttpQueryHeaders(call.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+                                            location.data(), &length, WINHTTP_NO_HEADER_INDEX)) {
+        location.resize(length / sizeof(wchar_t));
+        if (redirects >= kMaxRedirects) return fail("Maximum (10) redirects followed");
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()),
+                                        nullptr, 0, nullptr, nullptr);
+        std::string next(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()), next.data(),
+                            bytes, nullptr, nullptr);
+        url = Url::parse(next, &*url);
+        continue;
+      }
+      // A redirect without a target is the answer itself.
+    }
+
+    HttpResponse response;
+    response.status = static_cast<long>(status);
+    for (;;) {
+      if (remaining().count() <= 0) return fail("the request took too long");
+      DWORD receive_ms =
+          static_cast<DWORD>(std::min(milliseconds(request.stall_timeout), milliseconds(remaining())));
+      WinHttpSetOption(call.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &receive_ms, sizeof receive_ms);
+      char buffer[16384];
+      DWORD read = 0;
+      if (!WinHttpReadData(call.get(), buffer, sizeof buffer, &read))
+        return winhttp_error(remaining().count() <= 0 ? "the request took too long" : "the transfer failed");
+      if (read == 0) break;
+      if (response.body.size() + read > request.max_body_bytes)
+        return fail("the response is larger than " + std::to_string(request.max_body_bytes) + " bytes");
+      response.body.append(buffer, read);
+    }
+    return response;
+  }
+}
+
+}  // namespace platform::updater
