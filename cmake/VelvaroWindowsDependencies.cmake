@@ -27,9 +27,10 @@ function(velvaro_windows_library target)
     INTERFACE_COMPILE_DEFINITIONS "${arg_DEFINES}")
 endfunction()
 
-# ICU's static MinGW libraries carry an "s" (libsicu*.a); the data library goes last.
+# ICU's static MinGW libraries carry an "s" (libsicu*.a). Its install leaves the real data library
+# as bin/sicudt.a; lib/libsicudt.a is the empty stub. The data goes last.
 velvaro_windows_library(PkgConfig::ICU INCLUDE "${_sysroot}/include"
-  LIBS libsicuin.a libsicuuc.a libsicudt.a DEFINES U_STATIC_IMPLEMENTATION LINK advapi32)
+  LIBS libsicuin.a libsicuuc.a ../bin/sicudt.a DEFINES U_STATIC_IMPLEMENTATION LINK advapi32)
 velvaro_windows_library(PkgConfig::BROTLI INCLUDE "${_sysroot}/include"
   LIBS libbrotlidec-static.a libbrotlienc-static.a libbrotlicommon-static.a)
 velvaro_windows_library(PkgConfig::FREETYPE INCLUDE "${_sysroot}/include/freetype2" LIBS libfreetype.a)
