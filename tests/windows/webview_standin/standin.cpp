@@ -22,7 +22,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,8 +60,10 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
+std::mutex g_log_mutex;
 std::vector<std::string> g_log;
 void log_line(const std::string& line) {
+  std::lock_guard lock(g_log_mutex);
   g_log.push_back(line);
   std::string path = env("VELVARO_STANDIN_LOG");
   if (path.empty()) return;
@@ -539,7 +543,6 @@ HWND find_window(const wchar_t* cls) {
   return f.found;
 }
 
-std::string g_menu_choice;
 
 void save_bmp(HWND hwnd, const std::string& path) {
   RECT r;
@@ -582,6 +585,41 @@ std::string json_text(const std::string& s) {
   return out + "\"";
 }
 
+// While the tray menu is open: find the wanted item in it, close the menu and choose the item the
+// way a click would, by its command to the menu's owner.
+void pick_menu_item(const std::string& choice, HWND host) {
+  HWND menu_window = nullptr;
+  for (int i = 0; i < 100 && !menu_window; ++i) {
+    HWND candidate = FindWindowW(L"#32768", nullptr);
+    if (candidate && IsWindowVisible(candidate)) menu_window = candidate;
+    else Sleep(100);
+  }
+  if (!menu_window) {
+    log_line("menu-not-shown");
+    return;
+  }
+  auto menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, 0x01E1 /* MN_GETHMENU */, 0, 0));
+  std::string items;
+  UINT chosen = 0;
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+    UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    std::string t = narrow(text);
+    items += (items.empty() ? "" : "|") + (state & MF_SEPARATOR ? std::string("---") : t) +
+             (state & MF_CHECKED ? "[x]" : "") + (state & MF_GRAYED ? "[off]" : "");
+    if (t == choice) chosen = GetMenuItemID(menu, i);
+  }
+  log_line("menu " + items);
+  PostMessageW(host, WM_CANCELMODE, 0, 0);
+  if (chosen) {
+    log_line("menu-choose " + choice);
+    PostMessageW(host, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+  } else {
+    log_line("menu-missing " + choice);
+  }
+}
+
 // One step; false while it waits.
 bool step(const std::string& line) {
   std::istringstream in(line);
@@ -598,6 +636,7 @@ bool step(const std::string& line) {
     return true;
   }
   if (verb == "wait-log") {
+    std::lock_guard lock(g_log_mutex);
     for (const auto& l : g_log)
       if (l.find(rest) != std::string::npos) return true;
     return false;
@@ -664,8 +703,9 @@ bool step(const std::string& line) {
   }
   if (verb == "tray-menu") {
     if (!host) return false;
-    g_menu_choice = rest;
     PostMessageW(host, WM_APP + 2, MAKEWPARAM(100, 100), MAKELPARAM(WM_CONTEXTMENU, 1));
+    // The menu runs a loop of its own on this thread: another thread picks from it.
+    std::thread([choice = rest, host] { pick_menu_item(choice, host); }).detach();
     return true;
   }
   if (verb == "screenshot") {
@@ -682,37 +722,6 @@ bool step(const std::string& line) {
   return true;
 }
 
-// While the tray menu is open: find the wanted item in it, close the menu and choose the item the
-// way a click would, by its command to the menu's owner.
-void pick_menu_item() {
-  if (g_menu_choice.empty()) return;
-  HWND menu_window = FindWindowW(L"#32768", nullptr);
-  if (!menu_window) return;
-  auto menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, 0x01E1 /* MN_GETHMENU */, 0, 0));
-  if (!menu) return;
-  std::string items;
-  UINT chosen = 0;
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    wchar_t text[256] = {};
-    GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-    UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-    std::string t = narrow(text);
-    items += (items.empty() ? "" : "|") + (state & MF_SEPARATOR ? std::string("---") : t) +
-             (state & MF_CHECKED ? "[x]" : "") + (state & MF_GRAYED ? "[off]" : "");
-    if (t == g_menu_choice) chosen = GetMenuItemID(menu, i);
-  }
-  log_line("menu " + items);
-  std::string choice = std::exchange(g_menu_choice, std::string());
-  EndMenu();
-  HWND host = find_window(L"VelvaroRuntimeHost");
-  if (chosen && host) {
-    log_line("menu-choose " + choice);
-    PostMessageW(host, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
-  } else {
-    log_line("menu-missing " + choice);
-  }
-}
-
 LRESULT CALLBACK driver_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_APP + 7) {
     auto it = g_later.find(static_cast<int>(wparam));
@@ -724,7 +733,6 @@ LRESULT CALLBACK driver_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     return 0;
   }
   if (msg == WM_TIMER) {
-    pick_menu_item();
     while (g_step < g_steps.size() && step(g_steps[g_step])) {
       ++g_step;
       if (g_step == g_steps.size()) log_line("script-done");
