@@ -42,11 +42,13 @@ std::string start_uri(const WindowPage& page) {
 
 }  // namespace
 
-bool show_tray_balloon(std::string title, std::string body) {
+bool show_tray_balloon(std::string title, std::string body, bool silent) {
   Win32Runtime* runtime = g_runtime.load();
   if (!runtime) return false;
-  if (runtime->on_main_thread()) return runtime->balloon(title, body);
-  runtime->post([runtime, title = std::move(title), body = std::move(body)] { runtime->balloon(title, body); });
+  if (runtime->on_main_thread()) return runtime->balloon(title, body, silent);
+  runtime->post([runtime, title = std::move(title), body = std::move(body), silent] {
+    runtime->balloon(title, body, silent);
+  });
   return true;
 }
 
@@ -392,9 +394,9 @@ Status Win32Runtime::popup_menu(const std::string& window_label, const Menu& men
   return {};
 }
 
-bool Win32Runtime::balloon(const std::string& title, const std::string& body) {
+bool Win32Runtime::balloon(const std::string& title, const std::string& body, bool silent) {
   if (trays_.empty()) return false;
-  return trays_.begin()->second->balloon(title, body);
+  return trays_.begin()->second->balloon(title, body, silent);
 }
 
 Status Win32Runtime::spawn_self(const std::vector<std::string>& args) { return win32::spawn_self(args); }

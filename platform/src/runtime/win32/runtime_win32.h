@@ -74,7 +74,7 @@ class Win32Runtime final : public detail::RuntimeBackend, public WindowHost {
   Status spawn_self(const std::vector<std::string>& args) override;
 
   // A balloon from the first tray icon (main thread); false without one.
-  bool balloon(const std::string& title, const std::string& body);
+  bool balloon(const std::string& title, const std::string& body, bool silent);
 
  private:
   // WindowHost

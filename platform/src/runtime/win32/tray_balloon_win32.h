@@ -6,7 +6,7 @@
 
 namespace platform::win32 {
 
-// False when no runtime with a tray icon is running.
-bool show_tray_balloon(std::string title, std::string body);
+// False when no runtime with a tray icon is running. `silent`: no sound.
+bool show_tray_balloon(std::string title, std::string body, bool silent);
 
 }  // namespace platform::win32

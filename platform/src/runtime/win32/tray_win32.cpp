@@ -70,11 +70,11 @@ void TrayIcon::set_icon(std::optional<Image> icon) {
   Shell_NotifyIconW(NIM_MODIFY, &nid);
 }
 
-bool TrayIcon::balloon(const std::string& title, const std::string& body) {
+bool TrayIcon::balloon(const std::string& title, const std::string& body, bool silent) {
   NOTIFYICONDATAW nid = data(NIF_INFO);
   copy_text(nid.szInfoTitle, std::size(nid.szInfoTitle), title);
   copy_text(nid.szInfo, std::size(nid.szInfo), body.empty() ? std::string(" ") : body);
-  nid.dwInfoFlags = NIIF_INFO;
+  nid.dwInfoFlags = NIIF_INFO | (silent ? NIIF_NOSOUND : 0);
   return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
 }
 

@@ -38,7 +38,7 @@ class TrayIcon {
   // Explorer came back: the icon is added anew.
   void add();
   // A balloon notification from the icon; false when the shell refuses it.
-  bool balloon(const std::string& title, const std::string& body);
+  bool balloon(const std::string& title, const std::string& body, bool silent);
 
  private:
   NOTIFYICONDATAW data(UINT flags) const;
