@@ -1,8 +1,8 @@
 // The Windows runtime's plain pieces: the runtime's version folder, the restart's command line, the
 // document scripts, the menu commands and icons.
 #include <gtest/gtest.h>
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <optional>
 #include <string>
