@@ -101,6 +101,8 @@ LRESULT CALLBACK Win32Runtime::host_proc(HWND hwnd, UINT message, WPARAM wparam,
   }
   auto* self = reinterpret_cast<Win32Runtime*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+  // Messages come before CreateWindowExW returns the handle.
+  if (!self->host_) self->host_ = hwnd;
   return guarded("runtime message", LRESULT{0}, [&] { return self->handle_host(message, wparam, lparam); });
 }
 
