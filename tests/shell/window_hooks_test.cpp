@@ -139,7 +139,9 @@ TEST(Downloads, NumbersRunOutAndLinksCountAsTaken) {
   {
     // A dangling link is a taken name: writing through it would leave the folder.
     Folder folder({});
-    fs::create_symlink(folder.home.root() / "elsewhere" / "report.pdf", folder.dir / "report.pdf");
+    std::error_code ec;
+    fs::create_symlink(folder.home.root() / "elsewhere" / "report.pdf", folder.dir / "report.pdf", ec);
+    if (ec) GTEST_SKIP() << "this system makes no symbolic links (Wine): " << ec.message();
     EXPECT_EQ(destination_for("https://dl.example/report.pdf", folder), "report (1).pdf");
   }
 }
