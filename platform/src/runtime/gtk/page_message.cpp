@@ -1,8 +1,5 @@
 #include "page_message.h"
 
-#include <sys/random.h>
-
-#include <array>
 #include <cstdint>
 
 #include "platform/local_origin.h"
@@ -55,22 +52,6 @@ CallerOrigin caller_origin_for(std::string_view url) {
 std::string reply_envelope(bool ok, const Json& value) {
   Json env = {{"ok", ok}, {"value", value}};
   return env.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-std::string new_bridge_token() {
-  std::array<std::uint8_t, 24> raw{};
-  std::size_t got = 0;
-  while (got < raw.size()) {
-    ssize_t n = getrandom(raw.data() + got, raw.size() - got, 0);
-    if (n > 0) got += static_cast<std::size_t>(n);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t byte : raw) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-  }
-  return out;
 }
 
 std::vector<std::string> page_user_scripts(std::string_view token, std::string_view window_label,
