@@ -48,6 +48,7 @@ Status write_all(int fd, std::string_view data) {
 
 }  // namespace
 
+// /proc/self/exe resolved.
 Result<std::filesystem::path> current_executable() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -89,6 +90,10 @@ Status install_package(std::string_view package, const std::filesystem::path& ex
     ::close(dir_fd);
   }
   return {};
+}
+
+Status install_update(std::string_view package, const InstallRequest& request) {
+  return install_package(package, request.executable);
 }
 
 }  // namespace platform::updater
