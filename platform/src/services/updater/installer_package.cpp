@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "gzip.h"
-#include "tar_reader.h"
 #include "update_package.h"
 
 namespace platform::updater {
@@ -28,12 +26,9 @@ bool names_exe(std::string_view path) {
 
 Result<std::string> extract_installer(std::string_view package) {
   if (is_pe(package)) return std::string(package);
-  if (!has_gzip_magic(package)) return fail(std::string(kInvalidBinaryFormat));
-
-  auto archive = gunzip(package);
-  if (!archive) return fail(std::string(kInvalidBinaryFormat));
-  auto files = read_tar(*archive);
-  if (!files) return fail(std::string(kInvalidBinaryFormat));
+  std::string archive;
+  auto files = read_package_archive(package, archive);
+  if (!files) return std::unexpected(files.error());
 
   const TarFile* chosen = nullptr;
   for (const auto& file : *files) {
