@@ -1,4 +1,8 @@
 # Every outside library comes from Debian's packages (scripts/install-deps).
+if(WIN32)
+  include(VelvaroWindowsDependencies)  # the cross build: the same target names from the sysroot
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)

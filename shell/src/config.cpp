@@ -1,8 +1,7 @@
 #include "config.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <fstream>
 #include <utility>
 
 #include "defaults.h"
@@ -138,14 +137,14 @@ std::string_view trim_white_space(std::string_view s) {
   return s;
 }
 
+// The stream takes the path as the system spells it (UTF-16 on Windows), so no name is lost.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
   std::string text;
   char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
-  if (std::ferror(file.get())) return std::nullopt;  // e.g. a folder named config.json
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return std::nullopt;  // e.g. a folder named config.json
   return text;
 }
 

@@ -68,7 +68,7 @@ TEST(ReleaseFeed, RejectsUnreadableDocuments) {
 }
 
 TEST(ReleaseFeed, MissingPlatformNamesTheKeysTried) {
-  auto feed = parse_release_feed(R"({"version":"1.0.0","platforms":{"windows-x86_64":{"url":"u","signature":"s"}}})");
+  auto feed = parse_release_feed(R"({"version":"1.0.0","platforms":{"solaris-sparc":{"url":"u","signature":"s"}}})");
   ASSERT_TRUE(feed);
   auto chosen = select_package(*feed, platform_keys());
   ASSERT_FALSE(chosen);
@@ -77,10 +77,27 @@ TEST(ReleaseFeed, MissingPlatformNamesTheKeysTried) {
   for (const auto& key : platform_keys()) EXPECT_NE(message.find(key), std::string::npos) << key;
 }
 
-TEST(ReleaseFeed, PlatformKeysOfThisBuild) {
-#if defined(__x86_64__)
-  EXPECT_EQ(platform_keys(), (std::vector<std::string>{"linux-x86_64-binary", "linux-x86_64"}));
+TEST(ReleaseFeed, PlatformKeysBySystem) {
+  EXPECT_EQ(platform_keys_for("linux", "x86_64"), (std::vector<std::string>{"linux-x86_64-binary", "linux-x86_64"}));
+  EXPECT_EQ(platform_keys_for("windows", "x86_64"),
+            (std::vector<std::string>{"windows-x86_64-nsis", "windows-x86_64"}));
+#if defined(__x86_64__) && defined(_WIN32)
+  EXPECT_EQ(platform_keys(), platform_keys_for("windows", "x86_64"));
+#elif defined(__x86_64__)
+  EXPECT_EQ(platform_keys(), platform_keys_for("linux", "x86_64"));
 #endif
+}
+
+TEST(ReleaseFeed, WindowsPicksTheInstallerBeforeThePlainKey) {
+  auto feed = parse_release_feed(R"({"version":"1.0.0","platforms":{
+      "windows-x86_64":{"url":"plain","signature":"s"},
+      "windows-x86_64-nsis":{"url":"setup","signature":"s"},
+      "linux-x86_64-binary":{"url":"elf","signature":"s"}}})");
+  ASSERT_TRUE(feed);
+  auto chosen = select_package(*feed, platform_keys_for("windows", "x86_64"));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->target, "windows-x86_64-nsis");
+  EXPECT_EQ(chosen->package.url, "setup");
 }
 
 TEST(Rfc3339, DateTimes) {

@@ -30,6 +30,8 @@ Result<ReleasePackage> read_package(const Json& object, std::string_view where) 
 const char* os_name() {
 #if defined(__linux__)
   return "linux";
+#elif defined(_WIN32)
+  return "windows";
 #else
 #error "no update platform key for this system"
 #endif
@@ -90,10 +92,13 @@ Result<ReleaseFeed> parse_release_feed(std::string_view text) {
   return feed;
 }
 
-std::vector<std::string> platform_keys() {
-  std::string base = std::string(os_name()) + "-" + arch_name();
-  return {base + "-binary", base};
+std::vector<std::string> platform_keys_for(std::string_view os, std::string_view arch) {
+  std::string base = std::string(os) + "-" + std::string(arch);
+  const char* kind = os == "windows" ? "-nsis" : "-binary";
+  return {base + kind, base};
 }
+
+std::vector<std::string> platform_keys() { return platform_keys_for(os_name(), arch_name()); }
 
 Result<SelectedPackage> select_package(const ReleaseFeed& feed, const std::vector<std::string>& keys) {
   if (feed.package) return SelectedPackage{"", *feed.package};

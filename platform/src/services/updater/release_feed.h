@@ -33,8 +33,12 @@ Result<ReleaseFeed> parse_release_feed(std::string_view text);
 
 // The platform keys this build looks up, in order: "<os>-<arch>-<installer kind>", then "<os>-<arch>".
 // On Linux the installer kind is "binary" (the package is the executable itself, or a gzip tar
-// archive holding it): "linux-x86_64-binary", then "linux-x86_64".
+// archive holding it): "linux-x86_64-binary", then "linux-x86_64". On Windows it is "nsis" (the
+// package is the program's installer): "windows-x86_64-nsis", then "windows-x86_64".
 std::vector<std::string> platform_keys();
+
+// The keys for system `os` ("linux", "windows") and processor `arch`.
+std::vector<std::string> platform_keys_for(std::string_view os, std::string_view arch);
 
 struct SelectedPackage {
   std::string target;  // the key that matched (empty for a top-level package)
