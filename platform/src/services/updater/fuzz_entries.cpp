@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "installer_package.h"
 #include "minisign.h"
 #include "release_feed.h"
 #include "update_package.h"
@@ -38,6 +39,7 @@ void fuzz_minisign(const std::uint8_t* data, std::size_t size) {
 
 void fuzz_update_package(const std::uint8_t* data, std::size_t size) {
   (void)extract_executable(as_text(data, size), "velvaro");
+  (void)extract_installer(as_text(data, size));
 }
 
 }  // namespace platform::updater

@@ -12,7 +12,7 @@ void fuzz_release_feed(const std::uint8_t* data, std::size_t size);
 // The minisign parsers: signature and public key, as text and as the base64 that settings and
 // feeds carry, and a verification when both decode.
 void fuzz_minisign(const std::uint8_t* data, std::size_t size);
-// The package reader: gzip, tar and the executable's choice.
+// The package readers: gzip, tar and the choice of the executable (Linux) or installer (Windows).
 void fuzz_update_package(const std::uint8_t* data, std::size_t size);
 
 }  // namespace platform::updater

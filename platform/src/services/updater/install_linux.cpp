@@ -84,4 +84,8 @@ Status install_package(std::string_view package, const std::filesystem::path& ex
   return {};
 }
 
+Status install_update(std::string_view package, const InstallRequest& request) {
+  return install_package(package, request.executable);
+}
+
 }  // namespace platform::updater

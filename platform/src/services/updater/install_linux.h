@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "install.h"
 #include "platform/error.h"
 
 namespace platform::updater {
-
-inline constexpr std::string_view kTempDirFailed = "failed to create temporary directory";
 
 // Writes `package`'s executable into a fresh folder beside `executable`, gives it the executable's
 // mode and renames it over `executable`, so that the old or the new file is there at every moment.

@@ -1,7 +1,6 @@
 #include "update_package.h"
 
 #include "gzip.h"
-#include "tar_reader.h"
 
 namespace platform::updater {
 namespace {
@@ -15,14 +14,21 @@ std::string_view base_name(std::string_view path) {
 
 }  // namespace
 
+Result<std::vector<TarFile>> read_package_archive(std::string_view package, std::string& archive) {
+  if (!has_gzip_magic(package)) return fail(std::string(kInvalidBinaryFormat));
+  auto unpacked = gunzip(package);
+  if (!unpacked) return fail(std::string(kInvalidBinaryFormat));
+  archive = std::move(*unpacked);
+  auto files = read_tar(archive);
+  if (!files) return fail(std::string(kInvalidBinaryFormat));
+  return files;
+}
+
 Result<std::string> extract_executable(std::string_view package, std::string_view executable_name) {
   if (is_elf(package)) return std::string(package);
-  if (!has_gzip_magic(package)) return fail(std::string(kInvalidBinaryFormat));
-
-  auto archive = gunzip(package);
-  if (!archive) return fail(std::string(kInvalidBinaryFormat));
-  auto files = read_tar(*archive);
-  if (!files) return fail(std::string(kInvalidBinaryFormat));
+  std::string archive;
+  auto files = read_package_archive(package, archive);
+  if (!files) return std::unexpected(files.error());
 
   const TarFile* chosen = nullptr;
   for (const auto& file : *files) {

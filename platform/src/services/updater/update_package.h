@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "tar_reader.h"
 
 namespace platform::updater {
 
@@ -13,5 +14,9 @@ inline constexpr std::string_view kInvalidBinaryFormat = "invalid updater binary
 // The new executable's bytes. In an archive it is the regular file named like the running
 // executable (`executable_name`), else the archive's only regular file. It must be an ELF file.
 Result<std::string> extract_executable(std::string_view package, std::string_view executable_name);
+
+// The regular files of a gzip tar archive; they point into `archive`, which receives the unpacked
+// tar. Anything else is "invalid updater binary format".
+Result<std::vector<TarFile>> read_package_archive(std::string_view package, std::string& archive);
 
 }  // namespace platform::updater

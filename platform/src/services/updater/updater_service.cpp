@@ -5,7 +5,8 @@
 
 #include "http_fetch.h"
 #include "http_status.h"
-#include "install_linux.h"
+#include "core/app_shared.h"
+#include "install.h"
 #include "minisign.h"
 #include "platform/services/updater.h"
 #include "release_feed.h"
@@ -51,6 +52,7 @@ class UpdaterService final : public Updater {
 
   Status initialize(App& app) override {
     init_http();  // while the app is built on the main thread, before any check runs
+    app_ = app.shared();
     if (for_testing_) return {};
     const Json& plugins = app.context().config.plugins;
     if (plugins.is_object()) {
@@ -110,13 +112,22 @@ class UpdaterService final : public Updater {
                                     std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
     if (!verified) return verified;
 
-    std::filesystem::path executable = options_.executable;
-    if (executable.empty()) {
+    InstallRequest install;
+    install.executable = options_.executable;
+    if (install.executable.empty()) {
       auto current = running_executable_path();
       if (!current) return std::unexpected(current.error());
-      executable = *current;
+      install.executable = *current;
     }
-    return install_package(body, executable);
+    // An install that ends the process (Windows) restarts the program with its arguments and runs
+    // the framework's clean-up first, as a restart does.
+    if (auto shared = app_.lock()) {
+      if (!shared->args.empty()) install.args.assign(shared->args.begin() + 1, shared->args.end());
+      install.cleanup = [shared] {
+        for (auto& entry : shared->services) entry.second->cleanup();
+      };
+    }
+    return install_update(body, install);
   }
 
  private:
@@ -163,6 +174,7 @@ class UpdaterService final : public Updater {
   UpdaterTestOptions options_;
   bool for_testing_ = false;
   std::atomic<unsigned> in_flight_{0};
+  std::weak_ptr<AppShared> app_;  // weak: the app owns this service
 };
 
 }  // namespace
