@@ -27,9 +27,10 @@
     return null;
   }
 
-  // A plain JSON copy of the arguments, made before posting: what cannot travel as JSON (functions,
+  // The JSON text of the arguments, written here before posting: what cannot travel as JSON (functions,
   // Symbols, BigInts, cycles, objects whose reading throws, such as some Proxies, or nesting deep
   // enough to break the bridge's serializer) is reported at once instead of leaving the call unsettled.
+  // Each value's toJSON runs once, as JSON.stringify would run it.
   function Unsendable(what, path) {
     this.text = what + ' at ' + path;
   }
@@ -42,9 +43,11 @@
     }
   }
 
-  function plain(value, path, ancestors) {
+  function encode(value, path, ancestors) {
     const type = typeof value;
-    if (value === null || type === 'string' || type === 'boolean' || type === 'number') return value;
+    if (value === null) return 'null';
+    if (type === 'string' || type === 'number') return stringify(value);  // primitives: no toJSON
+    if (type === 'boolean') return value ? 'true' : 'false';
     if (type === 'function') throw new Unsendable('a function', path);
     if (type === 'symbol') throw new Unsendable('a Symbol', path);
     if (type === 'bigint') throw new Unsendable('a BigInt', path);
@@ -53,21 +56,28 @@
     if (ancestors.indexOf(value) !== -1) throw new Unsendable('a cyclic reference', path);
     ancestors.push(value);
     try {
-      if (typeof value.toJSON === 'function') return plain(value.toJSON(), path, ancestors);
+      if (typeof value.toJSON === 'function') {
+        const replaced = value.toJSON('');
+        if (replaced !== value) return encode(replaced, path, ancestors);
+      }
+      let text;
       if (isArray(value)) {
-        const out = [];
+        text = '[';
         for (let i = 0; i < value.length; i++) {
           const item = value[i];
-          out.push(item === undefined ? null : plain(item, path + '[' + i + ']', ancestors));
+          text += (i ? ',' : '') + (item === undefined ? 'null' : encode(item, path + '[' + i + ']', ancestors));
         }
-        return out;
+        return text + ']';
       }
-      const out = {};
+      text = '{';
+      let first = true;
       for (const key of objectKeys(value)) {
         const item = value[key];
-        if (item !== undefined) out[key] = plain(item, path + '.' + key, ancestors);
+        if (item === undefined) continue;
+        text += (first ? '' : ',') + stringify(key) + ':' + encode(item, path + '.' + key, ancestors);
+        first = false;
       }
-      return out;
+      return text + '}';
     } catch (e) {
       if (e instanceof Unsendable) throw e;
       throw new Unsendable('a value whose reading threw (' + describe(e) + ')', path);
@@ -83,13 +93,13 @@
       const bytes = toBytes(args);
       let body;
       try {
-        body = stringify(bytes || (args === undefined ? {} : plain(args, 'args', [])));
+        body = bytes ? stringify(bytes) : args === undefined ? '{}' : encode(args, 'args', []);
       } catch (e) {
         if (e instanceof Unsendable) return PromiseCtor.reject('the arguments of ' + name + ' cannot be sent: ' + e.text);
         throw e;
       }
-      // Sent as JSON text, which this engine writes far faster than the other side would from an
-      // object. Written field by field, so that no toJSON of the page's ever sees the message.
+      // Sent as JSON text, which is far cheaper here than turning a posted object into JSON on the other
+      // side. Written field by field, so that no toJSON of the page's ever sees the message.
       message = '{"t":' + stringify(boot.token) + ',"u":' + stringify(location.href) + ',"c":' +
                 stringify(name) + (bytes ? ',"b":' : ',"a":') + body + '}';
     } catch (e) {

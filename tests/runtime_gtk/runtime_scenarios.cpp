@@ -128,17 +128,18 @@ void window_scenario(platform::App& app, std::string screenshot) {
                                 expect(g_dispatched == 0, "nothing reached the dispatcher");
                                 return true;
                               }))
-      .then("the message is written without the page's toJSON; arguments that are not JSON reject",
+      .then("the message is written without the page's toJSON; arguments that are not JSON reject at once",
             scenario::js_step(view,
                               "let bad = 'sent';"
                               " try { await window.__DESKTOP__.invoke('plugin:app|version', () => 1); }"
-                              " catch (e) { bad = e.name; }"
+                              " catch (e) { bad = String(e).startsWith('the arguments of plugin:app|version cannot be sent')"
+                              "   ? 'rejected' : String(e); }"
                               " const seen = []; Object.prototype.toJSON = function () {"
                               " seen.push(Object.keys(this).join()); return this; };"
                               " try { await window.__DESKTOP__.invoke('plugin:app|version', {x: 1}); } catch (e) {}"
                               " delete Object.prototype.toJSON; return seen.join('|') + ' ' + bad;",
                               [](const std::string& json) {
-                                expect(json == "\"x TypeError\"", "toJSON saw only the arguments: " + json);
+                                expect(json == "\"x rejected\"", "toJSON saw only the arguments: " + json);
                                 return true;
                               }))
       .then("overlay badge, attention and zoom", [app] {
