@@ -33,7 +33,30 @@ velvaro_windows_library(PkgConfig::ICU INCLUDE "${_sysroot}/include"
   LIBS libsicuin.a libsicuuc.a ../bin/sicudt.a DEFINES U_STATIC_IMPLEMENTATION LINK advapi32)
 velvaro_windows_library(PkgConfig::BROTLI INCLUDE "${_sysroot}/include"
   LIBS libbrotlidec-static.a libbrotlienc-static.a libbrotlicommon-static.a)
-velvaro_windows_library(PkgConfig::FREETYPE INCLUDE "${_sysroot}/include/freetype2" LIBS libfreetype.a)
+# FreeType's gzip module carries a copy of zlib with its symbols public, which clashes with the zlib
+# the updater links. A copy of the library in the build folder keeps that copy to FreeType alone (the
+# whole of it sits in one object, so FreeType's own calls still find it).
+find_program(VELVARO_MINGW_OBJCOPY NAMES x86_64-w64-mingw32-objcopy REQUIRED)
+set(_freetype "${CMAKE_BINARY_DIR}/freetype-local/libfreetype.a")
+if(NOT EXISTS "${_freetype}" OR "${_sysroot}/lib/libfreetype.a" IS_NEWER_THAN "${_freetype}")
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/freetype-local")
+  set(_zlib_names crc32_combine crc32_combine64 crc32_combine_gen crc32_combine_gen64 crc32_combine_op crc32_z
+      get_crc_table inflateInit_ inflateResetKeep inflateSyncPoint inflateUndermine inflateValidate
+      inflate_copyright inflate_fast inflate_table zError z_errmsg zcalloc zcfree zlibCompileFlags zlibVersion
+      zmemcmp zmemcpy zmemzero inflate inflateEnd inflateInit2_ inflateReset inflateReset2 adler32 crc32)
+  set(_localize)
+  foreach(name IN LISTS _zlib_names)
+    list(APPEND _localize --localize-symbol=${name})
+  endforeach()
+  execute_process(COMMAND "${VELVARO_MINGW_OBJCOPY}" ${_localize} "${_sysroot}/lib/libfreetype.a" "${_freetype}"
+                  RESULT_VARIABLE _objcopy_result)
+  if(NOT _objcopy_result EQUAL 0)
+    message(FATAL_ERROR "could not make the build's copy of FreeType")
+  endif()
+endif()
+add_library(PkgConfig::FREETYPE INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::FREETYPE PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_sysroot}/include/freetype2"
+                                                     INTERFACE_LINK_LIBRARIES "${_freetype}")
 # libsodium is built with the stack protector, whose runtime is libssp.
 velvaro_windows_library(PkgConfig::SODIUM INCLUDE "${_sysroot}/include" LIBS libsodium.a
   DEFINES SODIUM_STATIC LINK ssp advapi32)

@@ -380,6 +380,7 @@ TEST(WebviewModule, EachWindowHoldsOneWebViewFillingIt) {
         });
 }
 
+#ifndef _WIN32  // the XDG folders; Windows resolves known folders instead
 // Sets environment variables for one test and puts the old values back.
 class EnvGuard {
  public:
@@ -425,5 +426,6 @@ TEST(PathModule, BaseFoldersFollowTheEnvironment) {
                {"plugin:path|resolve_directory", {{"directory", "Nowhere"}}, "needs `directory`", true},
            });
 }
+#endif
 
 }  // namespace

@@ -1,9 +1,11 @@
 // config.json to server URL and origin: every case writes a real file into a temporary folder.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32  // named pipes and links: POSIX only here
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <chrono>
@@ -136,8 +138,10 @@ TEST(ConfigFile, AFolderNamedConfigJsonCountsAsNoUrl) {
 std::optional<std::optional<std::string>> read_with_deadline(const std::filesystem::path& dir) {
   auto result = std::async(std::launch::async, [&] { return read_server_url(dir); });
   if (result.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return result.get();
+#ifndef _WIN32
   int writer = ::open((dir / "config.json").c_str(), O_WRONLY | O_NONBLOCK);
   if (writer >= 0) ::close(writer);
+#endif
   result.wait();
   return std::nullopt;
 }
@@ -150,6 +154,7 @@ TEST(ConfigFile, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
     std::optional<std::string> url;
   };
   const Case cases[] = {
+#ifndef _WIN32
       {"named pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, std::nullopt},
       {"link to an endless device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
        std::nullopt},
@@ -159,6 +164,7 @@ TEST(ConfigFile, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
          std::filesystem::create_symlink("real.json", p);
        },
        "https://a.example"},
+#endif
       {"exactly 1 MiB", [&](const auto& p) { std::ofstream(p, std::ios::binary) << valid << std::string((1 << 20) - valid.size(), ' '); },
        "https://a.example"},
       {"one byte more", [&](const auto& p) { std::ofstream(p, std::ios::binary) << valid << std::string((1 << 20) - valid.size() + 1, ' '); },

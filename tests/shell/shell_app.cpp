@@ -5,9 +5,17 @@
 
 namespace velvaro::testing {
 
-void ShellApp::write_config(const std::string& text) const {
-  std::filesystem::create_directories(home_.config_dir());
-  std::ofstream(home_.config_dir() / "config.json", std::ios::binary) << text;
+ShellApp::~ShellApp() {
+  std::error_code ec;
+  if (written_config_) std::filesystem::remove(*written_config_, ec);
+}
+
+void ShellApp::write_config(const std::string& text) {
+  auto resolved = app_->path().app_config_dir();
+  const std::filesystem::path dir = resolved ? *resolved : home_.config_dir();
+  std::filesystem::create_directories(dir);
+  written_config_ = dir / "config.json";
+  std::ofstream(*written_config_, std::ios::binary) << text;
 }
 
 std::vector<std::string> ShellApp::notifications() const {

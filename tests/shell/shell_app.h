@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,13 @@ class ShellApp {
     app_.emplace(std::move(*built));
   }
 
-  // Writes config.json into the configuration folder before start().
-  void write_config(const std::string& text) const;
+  ShellApp(const ShellApp&) = delete;
+  ShellApp& operator=(const ShellApp&) = delete;
+  ~ShellApp();
+
+  // Writes config.json into the folder the program reads it from, before start(). On Windows that is
+  // the test prefix's roaming application-data folder, so the file is removed again at the end.
+  void write_config(const std::string& text);
 
   platform::Status start() { return platform_mock::start(*app_); }
 
@@ -52,6 +58,7 @@ class ShellApp {
  private:
   TempHome home_;  // before the app: the services read HOME and XDG_* when they initialize
   std::optional<platform::App> app_;
+  std::optional<std::filesystem::path> written_config_;
 };
 
 }  // namespace velvaro::testing

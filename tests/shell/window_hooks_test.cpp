@@ -172,8 +172,13 @@ TEST(Downloads, DownloadsStartedTogetherEachGetTheirOwnFile) {
   }
   EXPECT_EQ(destinations.size(), 12u);
   EXPECT_EQ(destinations.count(folder / "report (12).pdf"), 1u);
-  std::ifstream old(folder / "report.pdf");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+  {
+    std::ifstream old(folder / "report.pdf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+  }
+  // On Windows the Downloads folder is the test prefix's own, shared by the tests that follow.
+  for (const auto& destination : destinations) fs::remove(destination);
+  fs::remove(folder / "report.pdf");
 }
 
 TEST(Downloads, NamesTakenFromManyThreadsAtOnceAreDistinct) {
@@ -203,6 +208,8 @@ TEST(Downloads, HookChoosesTheFolderAndAnnouncesTheEnd) {
   EXPECT_EQ(s.shell.notifications(),
             (std::vector<std::string>{"Download abgeschlossen|Die Datei liegt in deinem Downloads-Ordner.",
                                       "Download fehlgeschlagen|Die Datei konnte nicht gespeichert werden."}));
+  fs::remove(*destination);
+  fs::remove(folder / "report.pdf");
 }
 
 }  // namespace
