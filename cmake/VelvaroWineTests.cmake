@@ -31,8 +31,10 @@ function(velvaro_wine_test name)
     set(arg_TIMEOUT 600)
   endif()
   add_test(NAME ${name} COMMAND ${arg_COMMAND})
+  # One at a time: the tests share the prefix's user profile (its roaming application data, where the
+  # program's config.json and window state live, its Downloads and its registry).
   set_tests_properties(${name} PROPERTIES
-    LABELS "windows;${arg_LABELS}" FIXTURES_REQUIRED wine TIMEOUT ${arg_TIMEOUT}
+    LABELS "windows;${arg_LABELS}" FIXTURES_REQUIRED wine TIMEOUT ${arg_TIMEOUT} RESOURCE_LOCK wine_profile
     ENVIRONMENT "${VELVARO_WINE_ENV};${arg_ENVIRONMENT}")
 endfunction()
 
