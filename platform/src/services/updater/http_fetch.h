@@ -34,9 +34,6 @@ struct HttpResponse {
   std::string body;
 };
 
-// libcurl's process-wide set-up; done at most once, best on the main thread before any request.
-void init_http();
-
 // An error carries libcurl's description (connection refused, TLS failure, time-out, ...).
 Result<HttpResponse> http_get(const HttpRequest& request);
 

@@ -75,8 +75,6 @@ int milliseconds(std::chrono::steady_clock::duration d) {
 
 }  // namespace
 
-void init_http() {}
-
 Result<HttpResponse> http_get(const HttpRequest& request) {
   // The system's certificate store decides; a test's private authority cannot be handed over.
   if (request.ca_file) return fail("a certificate authority of its own is not supported by WinHTTP");

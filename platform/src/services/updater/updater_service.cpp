@@ -51,7 +51,6 @@ class UpdaterService final : public Updater {
   explicit UpdaterService(UpdaterTestOptions options) : options_(std::move(options)), for_testing_(true) {}
 
   Status initialize(App& app) override {
-    init_http();  // while the app is built on the main thread, before any check runs
     app_ = app.shared();
     if (for_testing_) return {};
     const Json& plugins = app.context().config.plugins;
