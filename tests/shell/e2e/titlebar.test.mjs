@@ -16,17 +16,21 @@ async function grantedPage(t) {
   const home = makeHome(t);
   await startWindowManager(t, home);
   const server = await startServer(t, Number(new URL(SERVER_URL).port), {
-    '/login': ok, '/ready': ok,
-    '/app': html('<p>workspace</p><script>window.addEventListener("load", () => fetch("/ready"))</script>'),
+    '/login': ok, '/ready': ok, '/size': ok,
+    // The page tells its width after each resize: the bar's buttons are where a click lands only once
+    // the page has been laid out at the window's new size, which a loaded machine can delay.
+    '/app': html('<p>workspace</p><script>window.addEventListener("load", () => fetch("/ready"));' +
+                 'window.addEventListener("resize", () => fetch("/size?w=" + innerWidth))</script>'),
   });
   const program = startProgram(t, home);
   await until('/ready', () => server.seen('/ready'));
   await sleep(300);  // the bar is added at DOMContentLoaded, before the load event
-  return { program, win: await until('the window', mainWindow) };
+  return { program, server, win: await until('the window', mainWindow) };
 }
 
 test('on a granted page the strip drags the window and the buttons maximize and minimize it', async (t) => {
-  const { win } = await grantedPage(t);
+  const { server, win } = await grantedPage(t);
+  const laidOutAt = (w) => until(`the page laid out ${w.width} px wide`, () => server.seen(`/size?w=${w.width}`), 15000);
 
   await drag(win.id, 300, 4, 420, 84);
   const moved = await until('the window moved', async () => {
@@ -40,6 +44,7 @@ test('on a granted page the strip drags the window and the buttons maximize and 
     const w = await mainWindow();
     return w && w.width >= 1900 && w.height >= 1000 && w;
   }, 15000);
+  await laidOutAt(maximized);
 
   at = button(maximized, 'maximize');
   await click(maximized.id, at.x, at.y);
