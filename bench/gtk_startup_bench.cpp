@@ -328,6 +328,13 @@ int main(int argc, char** argv) {
                 role("network"), role("gpu") + role("other"), reached, runs);
   }
   std::printf("(ratios: velvaro's median divided by the program's)\n");
+  // Every run's exec -> first request, in the order run: a slow spell of the machine shows as a
+  // column slow for all.
+  for (const Program& p : programs) {
+    std::printf("%-34s", p.name.c_str());
+    for (const Sample& s : p.samples) std::printf(" %5.0f", s.ms);
+    std::printf("\n");
+  }
   double surf_ms = median_of(programs[1], [](const Sample& s) { return s.ms; });
   double chrome_ms = median_of(programs[2], [](const Sample& s) { return s.ms; });
   double surf_mib = median_of(programs[1], [](const Sample& s) { return s.load_ms >= 0 ? s.peak_mib : -1; });
