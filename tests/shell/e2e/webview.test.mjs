@@ -141,3 +141,30 @@ test('listeners belong to the document that registered them', async (t) => {
   assert.ok(server.requests.includes('/replaced?false&function'), server.requests.join(' '));
   assert.equal(server.seen('/stolen'), false, 'the next document received nothing of the earlier one');
 });
+
+test('a page that asks for compositing layers and a view transition draws and keeps the program alive', async (t) => {
+  // The program's own compositing choice, without the switch the other tests set: WebKit's switches
+  // that skip its GL set-up leave the window without a backing store, and such a page then crashes it.
+  const home = makeHome(t);
+  delete home.env.WEBKIT_DISABLE_COMPOSITING_MODE;
+  const server = await startServer(t, PORT, {
+    '/login': ok, '/done': ok,
+    '/app': html(`<div style="will-change: transform; transform: perspective(400px) rotateY(20deg)">layer</div>
+      <canvas id="c"></canvas>
+      <script>window.addEventListener('load', async () => {
+        const gl = document.getElementById('c').getContext('webgl');
+        if (gl) { gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT); }
+        let transition = 'none';
+        if (document.startViewTransition) {
+          await document.startViewTransition(() => { document.body.style.background = '#eef'; }).finished;
+          transition = 'finished';
+        }
+        fetch('/done?transition=' + transition);
+      });</script>`),
+  });
+  const program = startProgram(t, home);
+  await until('the page done', () => server.seen('/done'));
+  await sleep(1000);
+  assert.equal(program.child.exitCode, null, `the program still runs: ${program.output()}`);
+  assert.ok(server.requests.includes('/done?transition=finished'), server.requests.join(' '));
+});
