@@ -45,7 +45,7 @@ void WebContext::on_scheme_request(WebKitURISchemeRequest* request, gpointer dat
 
 void WebContext::serve(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  auto key = asset_key_for(uri ? uri : "");
+  auto key = detail::asset_key_for(uri ? uri : "");
   std::optional<std::vector<std::uint8_t>> body;
   if (key && assets_) body = assets_(*key);
   if (!body) {
@@ -53,7 +53,7 @@ void WebContext::serve(WebKitURISchemeRequest* request) {
     finish(request, 404, "text/plain", std::vector<std::uint8_t>(text.begin(), text.end()));
     return;
   }
-  finish(request, 200, media_type_for(*key), std::move(*body));
+  finish(request, 200, detail::media_type_for(*key), std::move(*body));
   trace_startup("served " + *key);
 }
 

@@ -22,7 +22,7 @@ class PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
 
   void answer(bool ok, const Json& value) {
-    std::string text = reply_envelope(ok, value);
+    std::string text = detail::reply_envelope(ok, value);
     GObjectPtr<JSCValue> js = adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
     if (js)
       webkit_script_message_reply_return_value(reply_, js.get());
@@ -48,13 +48,13 @@ void PageView::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   // The page API object posts JSON text; anything else is read as the JSON of whatever was posted.
   GCharPtr json(jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0));
-  auto message = parse_page_message(json ? std::string_view(json.get()) : std::string_view());
+  auto message = detail::parse_page_message(json ? std::string_view(json.get()) : std::string_view());
   if (!message) {
     pending->answer(false, message.error().message);
     return;
   }
   // Frames and other scripts do not know the token: their calls are refused before the core sees them.
-  if (!tokens_equal(message->token, token_)) {
+  if (!detail::tokens_equal(message->token, token_)) {
     pending->answer(false, refusal_text(message->command));
     return;
   }
@@ -72,7 +72,7 @@ void PageView::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
     }
   });
   Invoke call{message->command, std::move(message->args),
-              Caller{label_, label_, caller_origin_for(message->url)}, std::move(responder)};
+              Caller{label_, label_, detail::caller_origin_for(message->url)}, std::move(responder)};
   events->on_invoke(std::move(call));
 }
 

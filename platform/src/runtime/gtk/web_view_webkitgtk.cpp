@@ -16,22 +16,23 @@ namespace platform::gtk {
 PageView::PageView(WindowHost& host, WebKitWebContext* context, const WindowOptions& options)
     : host_(host),
       label_(options.label),
-      token_(new_bridge_token()),
+      token_(detail::new_bridge_token()),
       on_navigation_(options.on_navigation),
       on_new_window_(options.on_new_window),
       on_download_(options.on_download),
       ucm_(adopt(webkit_user_content_manager_new())) {
   // Top-level document only: frames never get the page API object nor the token it holds.
   for (const std::string& source :
-       page_user_scripts(token_, label_, host_.page_scripts(), options.initialization_script)) {
+       detail::page_user_scripts(token_, label_, host_.page_scripts(), options.initialization_script)) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm_.get(), script);
     webkit_user_script_unref(script);
   }
-  std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
+  std::string signal = std::string("script-message-with-reply-received::") + detail::kBridgeHandlerName;
   g_signal_connect(ucm_.get(), signal.c_str(), G_CALLBACK(on_message), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm_.get(), kBridgeHandlerName, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm_.get(), detail::kBridgeHandlerName,
+                                                                         nullptr);
 
   GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                         ucm_.get(), nullptr));
@@ -54,7 +55,7 @@ PageView::~PageView() {
   if (reload_source_ != 0) g_source_remove(reload_source_);
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(ucm_.get(), this);
-  webkit_user_content_manager_unregister_script_message_handler(ucm_.get(), kBridgeHandlerName);
+  webkit_user_content_manager_unregister_script_message_handler(ucm_.get(), detail::kBridgeHandlerName);
 }
 
 void PageView::load(const std::string& uri) {

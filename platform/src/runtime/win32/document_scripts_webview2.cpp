@@ -35,7 +35,7 @@ std::string channel_script() {
   });
   const handlers = Object.create(null);
   handlers[)js" +
-         Json(std::string(gtk::kBridgeHandlerName)).dump() + R"js(] = channel;
+         Json(std::string(detail::kBridgeHandlerName)).dump() + R"js(] = channel;
   Object.defineProperty(window, 'webkit', {
     value: Object.freeze({ messageHandlers: Object.freeze(handlers) }),
     writable: false, configurable: false, enumerable: false
@@ -60,7 +60,7 @@ std::vector<std::string> document_scripts(std::string_view token, std::string_vi
                                           std::string_view initialization_script) {
   std::vector<std::string> out;
   if (!page_scripts.empty()) out.push_back(top_document_only(channel_script()));
-  for (const std::string& script : gtk::page_user_scripts(token, window_label, page_scripts, initialization_script))
+  for (const std::string& script : detail::page_user_scripts(token, window_label, page_scripts, initialization_script))
     out.push_back(top_document_only(script));
   return out;
 }

@@ -15,11 +15,11 @@ void serve_local_request(WindowHost& host, wv2::ICoreWebView2Environment* enviro
   if (FAILED(args->get_Request(request.put())) || !request) return;
   CoString uri;
   if (FAILED(request->get_Uri(uri.put()))) return;
-  auto key = gtk::asset_key_for(narrow(uri.get()));
+  auto key = detail::asset_key_for(narrow(uri.get()));
   std::optional<std::vector<std::uint8_t>> body;
   if (key) body = host.asset(*key);
   int status = body ? 200 : 404;
-  std::string type = body ? std::string(gtk::media_type_for(*key)) : std::string("text/plain");
+  std::string type = body ? std::string(detail::media_type_for(*key)) : std::string("text/plain");
   if (!body) body = std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'f', 'o', 'u', 'n', 'd'};
 
   ComPtr<IStream> stream =

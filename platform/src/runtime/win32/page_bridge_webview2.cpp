@@ -31,13 +31,13 @@ void PageView::handle_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* arg
     reply(id, false, std::string("page message lacks token, url or command"));
     return;
   }
-  auto message = gtk::parse_page_message(message_it->dump(-1, ' ', false, Json::error_handler_t::replace));
+  auto message = detail::parse_page_message(message_it->dump(-1, ' ', false, Json::error_handler_t::replace));
   if (!message) {
     reply(id, false, message.error().message);
     return;
   }
   // Other scripts do not know the token: their calls are refused before the core sees them.
-  if (!gtk::tokens_equal(message->token, token_)) {
+  if (!detail::tokens_equal(message->token, token_)) {
     reply(id, false, refusal_text(message->command));
     return;
   }
@@ -57,7 +57,7 @@ void PageView::handle_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* arg
     else
       host->post([answer, ok, result = std::move(result)] { answer(ok, result); });
   });
-  Invoke call{message->command, std::move(message->args), Caller{label_, label_, gtk::caller_origin_for(message->url)},
+  Invoke call{message->command, std::move(message->args), Caller{label_, label_, detail::caller_origin_for(message->url)},
               std::move(responder)};
   events->on_invoke(std::move(call));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::gtk {
+namespace platform::detail {
 
 // The asset key ("/index.html") for a URL of the local scheme and host: the path without query or
 // fragment, percent-escapes decoded, "/" meaning "/index.html". None for another scheme or host, or a
@@ -15,4 +15,4 @@ std::optional<std::string> asset_key_for(std::string_view uri);
 // The media type by file extension; "application/octet-stream" when unknown.
 std::string_view media_type_for(std::string_view key);
 
-}  // namespace platform::gtk
+}  // namespace platform::detail

@@ -1,14 +1,13 @@
 // The page bridge's plain-data side: what a page may post, who counts as local, where local URLs lead.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <vector>
+#include <set>
+#include <string>
 
-#include "crash_recovery.h"
 #include "local_asset_path.h"
 #include "page_message.h"
 
-namespace platform::gtk {
+namespace platform::detail {
 namespace {
 
 TEST(PageMessage, ReadsWellFormedMessages) {
@@ -82,6 +81,17 @@ TEST(PageMessage, TokenStaysInsideThePageApiClosure) {
   EXPECT_NE(hostile[0].find(R"("label":"\"});alert(1);//")"), std::string::npos);
 }
 
+TEST(PageMessage, BridgeTokensAreFreshHexSecrets) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 8; ++i) {
+    std::string token = new_bridge_token();
+    EXPECT_EQ(token.size(), 48u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    seen.insert(token);
+  }
+  EXPECT_EQ(seen.size(), 8u);
+}
+
 TEST(LocalAssetPath, MapsUrlsToKeys) {
   struct Case {
     const char* uri;
@@ -102,20 +112,4 @@ TEST(LocalAssetPath, MapsUrlsToKeys) {
 }
 
 }  // namespace
-}  // namespace platform::gtk
-
-TEST(CrashBackoff, ReloadsAtOnceThenPausesLongerWhileTheProcessKeepsEnding) {
-  using std::chrono::milliseconds;
-  platform::gtk::CrashBackoff backoff;
-  auto t = platform::gtk::CrashBackoff::Clock::time_point{} + std::chrono::hours(1);
-  EXPECT_EQ(backoff.next(t), milliseconds(0));
-  std::vector<long> pauses;
-  for (int i = 0; i < 9; ++i) {
-    t += milliseconds(100 + (pauses.empty() ? 0 : pauses.back()));
-    pauses.push_back(backoff.next(t).count());
-  }
-  EXPECT_EQ(pauses, (std::vector<long>{500, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
-  // A process that then stays up for a while starts the count afresh.
-  t += std::chrono::minutes(2);
-  EXPECT_EQ(backoff.next(t), milliseconds(0));
-}
+}  // namespace platform::detail

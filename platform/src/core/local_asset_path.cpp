@@ -5,7 +5,7 @@
 
 #include "platform/local_origin.h"
 
-namespace platform::gtk {
+namespace platform::detail {
 
 namespace {
 int hex_value(char c) {
@@ -68,4 +68,4 @@ std::string_view media_type_for(std::string_view key) {
   return "application/octet-stream";
 }
 
-}  // namespace platform::gtk
+}  // namespace platform::detail

@@ -1,5 +1,5 @@
 // The messages between the page API object and the runtime, as plain data: what a page posts, who
-// the caller is, and the envelope a reply travels in. Free of GTK so that it is tested on its own.
+// the caller is, and the envelope a reply travels in. Shared by the runtimes and tested on its own.
 #pragma once
 
 #include <optional>
@@ -12,7 +12,7 @@
 #include "platform/error.h"
 #include "platform/json.h"
 
-namespace platform::gtk {
+namespace platform::detail {
 
 // The name of the script message handler the page API object posts to.
 inline constexpr const char* kBridgeHandlerName = "__desktop_bridge";
@@ -47,4 +47,4 @@ std::vector<std::string> page_user_scripts(std::string_view token, std::string_v
                                            const std::vector<std::string_view>& page_scripts,
                                            std::string_view initialization_script);
 
-}  // namespace platform::gtk
+}  // namespace platform::detail

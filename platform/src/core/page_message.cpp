@@ -1,10 +1,12 @@
 #include "page_message.h"
 
+#include <array>
 #include <cstdint>
 
 #include "platform/local_origin.h"
+#include "random_bytes.h"
 
-namespace platform::gtk {
+namespace platform::detail {
 
 Result<PageMessage> parse_page_message(std::string_view json_text) {
   Json msg = Json::parse(json_text, nullptr, /*allow_exceptions=*/false);
@@ -54,6 +56,18 @@ std::string reply_envelope(bool ok, const Json& value) {
   return env.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string new_bridge_token() {
+  std::array<std::uint8_t, 24> raw{};
+  fill_random(raw);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t byte : raw) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
 std::vector<std::string> page_user_scripts(std::string_view token, std::string_view window_label,
                                            const std::vector<std::string_view>& page_scripts,
                                            std::string_view initialization_script) {
@@ -70,4 +84,4 @@ std::vector<std::string> page_user_scripts(std::string_view token, std::string_v
   return out;
 }
 
-}  // namespace platform::gtk
+}  // namespace platform::detail
