@@ -109,6 +109,10 @@ TEST(LocalAssetPath, MapsUrlsToKeys) {
   EXPECT_EQ(media_type_for("/index.html"), "text/html");
   EXPECT_EQ(media_type_for("/app.js"), "text/javascript");
   EXPECT_EQ(media_type_for("/blob"), "application/octet-stream");
+  // A window's local start page leads back to its asset.
+  EXPECT_EQ(start_uri(LocalPage{"/docs/a b.html"}), "vxapp://localhost/docs/a b.html");
+  EXPECT_EQ(asset_key_for(start_uri(LocalPage{"index.html"})), "/index.html");
+  EXPECT_EQ(start_uri(*Url::parse("https://a.example/x?y")), "https://a.example/x?y");
 }
 
 }  // namespace

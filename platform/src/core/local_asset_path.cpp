@@ -68,4 +68,13 @@ std::string_view media_type_for(std::string_view key) {
   return "application/octet-stream";
 }
 
+std::string start_uri(const WindowPage& page) {
+  if (const auto* local = std::get_if<LocalPage>(&page)) {
+    std::string path = local->path;
+    while (!path.empty() && path.front() == '/') path.erase(path.begin());
+    return std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/" + path;
+  }
+  return std::get<Url>(page).href();
+}
+
 }  // namespace platform::detail

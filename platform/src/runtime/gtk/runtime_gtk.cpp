@@ -10,9 +10,9 @@
 #include "display_gtk.h"
 #include "image_decode_gtk.h"
 #include "icon_gtk.h"
+#include "local_asset_path.h"
 #include "platform/app.h"
 #include "platform/fatal.h"
-#include "platform/local_origin.h"
 #include "platform/startup_trace.h"
 #include "spawn_self_linux.h"
 #include "thread_pool_runtime.h"
@@ -38,14 +38,6 @@ void trace_page_loads(WebKitWebView* view) {
   }), nullptr);
 }
 
-std::string start_uri(const WindowPage& page) {
-  if (const auto* local = std::get_if<LocalPage>(&page)) {
-    std::string path = local->path;
-    while (!path.empty() && path.front() == '/') path.erase(path.begin());
-    return std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/" + path;
-  }
-  return std::get<Url>(page).href();
-}
 }  // namespace
 
 GtkRuntime::GtkRuntime() : main_thread_(std::this_thread::get_id()) {
@@ -138,7 +130,7 @@ Status GtkRuntime::create_window(const WindowOptions& options) {
   if (options.width <= 0 || options.height <= 0) return fail("window size must be positive");
   WebKitWebContext* context = web_context().get();
   trace_startup("web context ready");
-  auto window = std::make_unique<NativeWindow>(*this, context, options, window_icon_.get(), start_uri(options.page));
+  auto window = std::make_unique<NativeWindow>(*this, context, options, window_icon_.get(), detail::start_uri(options.page));
   if (startup_trace_enabled()) trace_page_loads(window->page().view());
   windows_.insert_or_assign(options.label, std::move(window));
   trace_startup("window shown, page requested");

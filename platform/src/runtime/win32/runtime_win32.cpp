@@ -9,8 +9,8 @@
 
 #include "app_shared.h"
 #include "guard_win32.h"
+#include "local_asset_path.h"
 #include "platform/app.h"
-#include "platform/local_origin.h"
 #include "spawn_self_windows.h"
 #include "thread_pool_runtime.h"
 #include "tray_balloon_win32.h"
@@ -30,15 +30,6 @@ UINT taskbar_created() {
 
 // The runtime whose tray the balloon uses (one per process).
 std::atomic<Win32Runtime*> g_runtime{nullptr};
-
-std::string start_uri(const WindowPage& page) {
-  if (const auto* local = std::get_if<LocalPage>(&page)) {
-    std::string path = local->path;
-    while (!path.empty() && path.front() == '/') path.erase(path.begin());
-    return std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/" + path;
-  }
-  return std::get<Url>(page).href();
-}
 
 }  // namespace
 
@@ -241,7 +232,7 @@ Status Win32Runtime::create_window(const WindowOptions& options) {
     if (!dll) return std::unexpected(dll.error());
     client_dll_ = *dll;
   }
-  auto window = std::make_unique<NativeWindow>(*this, options, window_icon_.get(), start_uri(options.page));
+  auto window = std::make_unique<NativeWindow>(*this, options, window_icon_.get(), detail::start_uri(options.page));
   if (!window->alive()) return fail("the window `" + options.label + "` could not be created");
   windows_.insert_or_assign(options.label, std::move(window));
   return {};
