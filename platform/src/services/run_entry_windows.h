@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "login_entry.h"
 #include "platform/error.h"
 
 namespace platform::services {
 
 inline constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-class RunEntry {
+class RunEntry final : public LoginEntry {
  public:
   // An error when `name` or an argument cannot be a registry value (not UTF-8, a NUL, an empty name).
   static Result<RunEntry> make(const std::string& name, const std::filesystem::path& executable,
@@ -23,10 +24,10 @@ class RunEntry {
   const std::wstring& name() const { return name_; }
   const std::wstring& command() const { return command_; }
   // The value exists.
-  Result<bool> is_enabled() const;
-  Status enable() const;
+  Result<bool> is_enabled() const override;
+  Status enable() const override;
   // Removes the value; enabled or not before, it is gone after.
-  Status disable() const;
+  Status disable() const override;
 
  private:
   RunEntry(std::wstring name, std::wstring command) : name_(std::move(name)), command_(std::move(command)) {}
