@@ -228,6 +228,11 @@ TEST(AutostartService, EntryNamedAfterTheProductRunsTheExecutableItself) {
             std::string::npos);
   ASSERT_TRUE(autostart->disable());
   EXPECT_EQ(autostart->is_enabled(), false);
+
+  // A name that cannot name the file fails the build rather than a later call.
+  Builder refused;
+  refused.add_service(Autostart::create({}, std::string("../Test")));
+  EXPECT_FALSE(refused.build(platform_mock::test_context(), {"/usr/bin/velvaro"}));
 }
 
 TEST(WindowStateService, AWindowClosedBeforeTheEndKeepsTheStateItHadWhenClosing) {
