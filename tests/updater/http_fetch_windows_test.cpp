@@ -139,7 +139,9 @@ TEST(HttpFetchWindows, BodyCapAndTimeLimitEndTheRequest) {
                          {"/stall", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial"}});
   auto capped = plain(server.url("/big"));
   capped.max_body_bytes = 99;
-  EXPECT_FALSE(http_get(capped));
+  auto too_long = http_get(capped);
+  ASSERT_FALSE(too_long);
+  EXPECT_EQ(too_long.error().message, "The response is larger than the allowed 99 bytes");
   capped.max_body_bytes = 100;
   EXPECT_TRUE(http_get(capped));
 

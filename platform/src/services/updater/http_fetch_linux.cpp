@@ -61,7 +61,7 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
   lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
   lib.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
   lib.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  lib.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  lib.easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
   lib.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   lib.easy_setopt(h, CURLOPT_USERAGENT, request.user_agent.c_str());
   lib.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -81,7 +81,7 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
 
   CURLcode code = lib.easy_perform(h);
   if (sink.too_long || code == CURLE_FILESIZE_EXCEEDED)
-    return fail("The response is larger than the allowed " + std::to_string(request.max_body_bytes) + " bytes");
+    return fail(response_too_large(request.max_body_bytes));
   if (code != CURLE_OK) {
     std::string message = error_buffer[0] != '\0' ? error_buffer : lib.easy_strerror(code);
     return fail(std::move(message));

@@ -14,8 +14,6 @@
 namespace platform::updater {
 namespace {
 
-constexpr int kMaxRedirects = 10;
-
 class Internet {
  public:
   explicit Internet(HINTERNET handle = nullptr) : handle_(handle) {}
@@ -129,7 +127,8 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
       if (length > 0 && WinHttpQueryHeaders(call.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
                                             location.data(), &length, WINHTTP_NO_HEADER_INDEX)) {
         location.resize(length / sizeof(wchar_t));
-        if (redirects >= kMaxRedirects) return fail("Maximum (10) redirects followed");
+        if (redirects >= kMaxRedirects)
+          return fail("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
         int bytes = WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()),
                                         nullptr, 0, nullptr, nullptr);
         std::string next(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
@@ -154,7 +153,7 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
         return winhttp_error(remaining().count() <= 0 ? "the request took too long" : "the transfer failed");
       if (read == 0) break;
       if (response.body.size() + read > request.max_body_bytes)
-        return fail("the response is larger than " + std::to_string(request.max_body_bytes) + " bytes");
+        return fail(response_too_large(request.max_body_bytes));
       response.body.append(buffer, read);
     }
     return response;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform::updater {
@@ -21,6 +22,14 @@ inline constexpr std::chrono::seconds kStallTimeLimit{60};
 // kilobytes; a package is the executable, or a compressed archive holding it.
 inline constexpr std::size_t kFeedMaxBytes = std::size_t{1} << 20;       // 1 MiB
 inline constexpr std::size_t kPackageMaxBytes = std::size_t{256} << 20;  // 256 MiB
+
+// The error of a body longer than `max_bytes`, the same from every client.
+inline std::string response_too_large(std::size_t max_bytes) {
+  return "The response is larger than the allowed " + std::to_string(max_bytes) + " bytes";
+}
+
+// Redirects followed for one request; the next one fails it.
+inline constexpr int kMaxRedirects = 10;
 
 // Requests of one update service in flight at once (feed and package requests alike). The async
 // runtime has four threads for blocking work; a request beyond this number is not queued behind the
