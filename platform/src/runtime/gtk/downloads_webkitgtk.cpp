@@ -5,6 +5,7 @@
 #include <string>
 
 #include "callback_guard_gtk.h"
+#include "download_destination.h"
 #include "platform/url.h"
 #include "web_context_webkitgtk.h"
 #include "web_view_webkitgtk.h"
@@ -19,21 +20,14 @@ struct DownloadWatch {
   DownloadHook hook;
   std::optional<Url> url;
   std::optional<std::filesystem::path> path;
+  std::optional<detail::DownloadDestination> destination;
   bool failed = false;
-  bool report = true;    // false once the download was refused before it began
-  bool created = false;  // the hook created the destination empty for this download
+  bool report = true;  // false once the download was refused before it began
 };
 
 std::filesystem::path downloads_folder() {
   const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   return dir ? std::filesystem::path(dir) : std::filesystem::path(g_get_tmp_dir());
-}
-
-// The file name part of what the server suggested; never a path of its own.
-std::string proposed_name(const char* suggested) {
-  std::string name = suggested ? std::filesystem::path(suggested).filename().string() : std::string();
-  if (name.empty() || name == "." || name == "..") name = "download";
-  return name;
 }
 
 void call_hook(DownloadWatch& w, DownloadEvent& event, bool& answer) {
@@ -54,7 +48,9 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
       webkit_download_cancel(download);
       return TRUE;
     }
-    DownloadEvent event = DownloadRequested{*w->url, downloads_folder() / proposed_name(suggested)};
+    const std::filesystem::path folder = downloads_folder();
+    DownloadEvent event =
+        DownloadRequested{*w->url, detail::proposed_download_path(folder, suggested ? suggested : "")};
     bool go = true;
     call_hook(*w, event, go);
     if (!go) {
@@ -62,21 +58,16 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
       webkit_download_cancel(download);
       return TRUE;
     }
-    const auto& requested = std::get<DownloadRequested>(event);
-    std::filesystem::path dest = requested.destination;
-    if (!dest.is_absolute()) dest = downloads_folder() / dest;
-    w->path = dest;
-    w->created = requested.destination_created;
-    std::error_code ec;
-    if (w->created) {
-      webkit_download_set_allow_overwrite(download, TRUE);
-    } else if (std::filesystem::symlink_status(dest, ec).type() != std::filesystem::file_type::not_found) {
+    w->destination = detail::resolve_download_destination(std::get<DownloadRequested>(event), folder);
+    if (!w->destination) {
       // Something is there already: it stays, and the download ends as failed.
       w->failed = true;
       webkit_download_cancel(download);
       return TRUE;
     }
-    webkit_download_set_destination(download, dest.c_str());
+    w->path = w->destination->path;
+    if (w->destination->placeholder) webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, w->path->c_str());
     return TRUE;
   });
 }
@@ -91,18 +82,10 @@ void on_created_destination(WebKitDownload*, gchar* destination, gpointer data) 
 
 void on_failed(WebKitDownload*, GError*, gpointer data) { static_cast<DownloadWatch*>(data)->failed = true; }
 
-// A failed download leaves no empty file behind in the name the hook created for it.
-void remove_empty_reservation(const std::filesystem::path& path) {
-  std::error_code ec;
-  auto status = std::filesystem::symlink_status(path, ec);
-  if (!ec && status.type() == std::filesystem::file_type::regular && std::filesystem::file_size(path, ec) == 0 && !ec)
-    std::filesystem::remove(path, ec);
-}
-
 void on_finished(WebKitDownload*, gpointer data) {
   auto* w = static_cast<DownloadWatch*>(data);
   guarded("download finished", [&] {
-    if (w->failed && w->created && w->path) remove_empty_reservation(*w->path);
+    if (w->failed && w->destination) detail::discard_download_placeholder(*w->destination);
     if (!w->report || !w->url) return;
     w->report = false;
     DownloadEvent event = DownloadFinished{*w->url, w->failed ? std::nullopt : w->path, !w->failed};
@@ -114,7 +97,8 @@ void on_finished(WebKitDownload*, gpointer data) {
 }  // namespace
 
 void follow_download(WindowHost& host, PageView& view, WebKitDownload* download) {
-  auto* watch = new DownloadWatch{&host, view.label(), view.download_hook(), std::nullopt, std::nullopt};
+  auto* watch =
+      new DownloadWatch{&host, view.label(), view.download_hook(), std::nullopt, std::nullopt, std::nullopt};
   g_object_set_data_full(G_OBJECT(download), "velvaro-download-watch", watch,
                          [](gpointer p) { delete static_cast<DownloadWatch*>(p); });
   webkit_download_set_allow_overwrite(download, FALSE);
