@@ -12,6 +12,8 @@
 //   tray-menu <text>         opens the tray menu (right click) and picks the item with that text
 //   tray-click-left          a left click (press and release) on the tray icon
 //   screenshot <path>        the main window as a BMP file
+//   download <ok|fail> <url> a download starts; the file is written where the handlers leave it and
+//                            the download completes, or it is interrupted before any byte is written
 //   crash                    the web process ends (ProcessFailed)
 //   close                    closes the main window as its close button would
 // Not a browser: documents have no content beyond what the log says about them.
@@ -218,6 +220,59 @@ struct Handlers {
     }
     return S_OK;
   }
+};
+
+struct DownloadOperation : Object<ICoreWebView2DownloadOperation> {
+  std::wstring uri, result;
+  DownloadState state = kDownloadInProgress;
+  Handlers<ICoreWebView2StateChangedEventHandler> state_changed;
+  ~DownloadOperation() override {
+    for (auto& [t, h] : state_changed.list) h->Release();
+  }
+  UNUSED_METHOD(add_BytesReceivedChanged(IUnknown*, EventToken*))
+  UNUSED_METHOD(remove_BytesReceivedChanged(EventToken))
+  UNUSED_METHOD(add_EstimatedEndTimeChanged(IUnknown*, EventToken*))
+  UNUSED_METHOD(remove_EstimatedEndTimeChanged(EventToken))
+  HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* h, EventToken* t) override {
+    return state_changed.add(h, t);
+  }
+  HRESULT STDMETHODCALLTYPE remove_StateChanged(EventToken t) override { return state_changed.remove(t); }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_copy(uri), S_OK; }
+  UNUSED_METHOD(get_ContentDisposition(LPWSTR*))
+  UNUSED_METHOD(get_MimeType(LPWSTR*))
+  UNUSED_METHOD(get_TotalBytesToReceive(INT64*))
+  UNUSED_METHOD(get_BytesReceived(INT64*))
+  UNUSED_METHOD(get_EstimatedEndTime(LPWSTR*))
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* out) override { return *out = co_copy(result), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_State(DownloadState* out) override { return *out = state, S_OK; }
+  void set_state(DownloadState s) {
+    state = s;
+    for (auto& [t, h] : state_changed.list) h->Invoke(this, nullptr);
+  }
+};
+
+struct DownloadArgs : Object<ICoreWebView2DownloadStartingEventArgs> {
+  DownloadOperation* operation = nullptr;
+  BOOL cancel = FALSE, handled = FALSE;
+  ~DownloadArgs() override {
+    if (operation) operation->Release();
+  }
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** out) override {
+    operation->AddRef();
+    return *out = operation, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* v) override { return *v = cancel, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL v) override { return cancel = v, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* out) override {
+    return *out = co_copy(operation->result), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) override {
+    if (!path) return E_INVALIDARG;
+    operation->result = path;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* v) override { return *v = handled, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL v) override { return handled = v, S_OK; }
 };
 
 struct Environment;
@@ -662,6 +717,35 @@ bool step(const std::string& line) {
     args->uri = widen(rest);
     for (auto& [t, h] : g_view->new_window.list) h->Invoke(g_view, args);
     log_line("new-window " + rest + " handled=" + (args->handled ? "1" : "0"));
+    args->Release();
+    return true;
+  }
+  if (verb == "download") {
+    const bool ok = rest.rfind("ok ", 0) == 0;
+    const std::string url = rest.substr(rest.find(' ') + 1);
+    auto* args = new DownloadArgs;
+    args->operation = new DownloadOperation;
+    args->operation->uri = widen(url);
+    // The engine proposes the name from the URL in a folder of its own choosing.
+    args->operation->result = L"C:\\users\\Public\\engine-folder\\" + widen(url.substr(url.rfind('/') + 1));
+    for (auto& [t, h] : g_view->download.list) h->Invoke(g_view, args);
+    const std::wstring path = args->operation->result;
+    log_line("download " + url + " cancel=" + (args->cancel ? "1" : "0") + " handled=" +
+             (args->handled ? "1" : "0") + " path=" + narrow(path.c_str()));
+    if (!args->cancel) {
+      if (ok) {
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        if (file != INVALID_HANDLE_VALUE) {
+          WriteFile(file, "downloaded", 10, &written, nullptr);
+          CloseHandle(file);
+        }
+        args->operation->set_state(written == 10 ? kDownloadCompleted : kDownloadInterrupted);
+      } else {
+        args->operation->set_state(kDownloadInterrupted);
+      }
+    }
     args->Release();
     return true;
   }

@@ -1,14 +1,15 @@
 // Downloads: the window's download hook chooses the destination (the web view proposes a name in the
 // Downloads folder), an existing file is never overwritten, and the end is reported once.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "download_destination.h"
 #include "guard_win32.h"
+#include "known_folders_windows.h"
 #include "platform/url.h"
 #include "web_view_webview2.h"
 
@@ -17,19 +18,8 @@ namespace platform::win32 {
 namespace {
 
 std::filesystem::path downloads_folder() {
-  PWSTR path = nullptr;
-  std::filesystem::path out;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path)) && path) out = path;
-  CoTaskMemFree(path);
-  if (out.empty()) out = std::filesystem::temp_directory_path();
-  return out;
-}
-
-// The file name part of what the web view proposed; never a path of its own.
-std::filesystem::path proposed_name(const wchar_t* proposed) {
-  std::filesystem::path name = proposed ? std::filesystem::path(proposed).filename() : std::filesystem::path();
-  if (name.empty() || name == L"." || name == L"..") name = L"download";
-  return name;
+  auto folder = detail::known_folder(FOLDERID_Downloads);
+  return folder ? *folder : std::filesystem::temp_directory_path();
 }
 
 struct DownloadWatch {
@@ -38,6 +28,7 @@ struct DownloadWatch {
   DownloadHook hook;
   Url url;
   std::optional<std::filesystem::path> path;
+  std::optional<detail::DownloadDestination> destination;
   bool reported = false;
 };
 
@@ -51,6 +42,7 @@ bool call_hook(DownloadWatch& w, DownloadEvent& event) {
 void report_end(DownloadWatch& w, bool success) {
   if (w.reported) return;
   w.reported = true;
+  if (!success && w.destination) detail::discard_download_placeholder(*w.destination);
   DownloadEvent event = DownloadFinished{w.url, success ? w.path : std::nullopt, success};
   (void)call_hook(w, event);
 }
@@ -73,24 +65,29 @@ void follow_download(WindowHost& host, const std::string& label, const DownloadH
   }
   CoString proposed;
   args->get_ResultFilePath(proposed.put());
-  auto watch = std::make_shared<DownloadWatch>(DownloadWatch{&host, label, hook, *url, std::nullopt});
+  auto watch =
+      std::make_shared<DownloadWatch>(DownloadWatch{&host, label, hook, *url, std::nullopt, std::nullopt});
 
-  DownloadEvent event = DownloadRequested{*url, downloads_folder() / proposed_name(proposed.get())};
+  const std::filesystem::path folder = downloads_folder();
+  DownloadEvent event =
+      DownloadRequested{*url, detail::proposed_download_path(folder, proposed.get() ? proposed.get() : L"")};
   if (!call_hook(*watch, event)) {
     args->put_Cancel(TRUE);
     return;
   }
-  std::filesystem::path dest = std::get<DownloadRequested>(event).destination;
-  if (!dest.is_absolute()) dest = downloads_folder() / dest;
-  watch->path = dest;
-  std::error_code ec;
-  if (std::filesystem::symlink_status(dest, ec).type() != std::filesystem::file_type::not_found) {
+  watch->destination = detail::resolve_download_destination(std::get<DownloadRequested>(event), folder);
+  if (!watch->destination) {
     // Something is there already: it stays, and the download ends as failed.
     args->put_Cancel(TRUE);
     report_end(*watch, false);
     return;
   }
-  args->put_ResultFilePath(dest.c_str());
+  watch->path = watch->destination->path;
+  if (FAILED(args->put_ResultFilePath(watch->path->c_str()))) {
+    args->put_Cancel(TRUE);
+    report_end(*watch, false);
+    return;
+  }
   args->put_Handled(TRUE);  // no download bubble of the web view's own
 
   wv2::EventToken token{};
