@@ -192,7 +192,7 @@ void PageView::on_process_terminated(WebKitWebView*, WebKitWebProcessTermination
                  self->label_.c_str(), what);
     std::fflush(stderr);
     self->document_changed();
-    auto pause = self->crash_backoff_.next(CrashBackoff::Clock::now());
+    auto pause = self->crash_backoff_.next(detail::CrashBackoff::Clock::now());
     if (self->reload_source_ == 0)
       self->reload_source_ = g_timeout_add(static_cast<guint>(pause.count()), on_reload_start_page, self);
   });

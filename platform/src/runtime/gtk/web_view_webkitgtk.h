@@ -18,7 +18,6 @@
 #include <string>
 
 #include "crash_recovery.h"
-
 #include "gobject_ptr_gtk.h"
 #include "platform/window.h"
 #include "window_host_gtk.h"
@@ -84,7 +83,7 @@ class PageView {
   std::string start_uri_;
   std::optional<std::string> approved_uri_;  // of the top document's current load
   std::optional<std::string> refused_uri_;
-  CrashBackoff crash_backoff_;
+  detail::CrashBackoff crash_backoff_;
   guint reload_source_ = 0;
 };
 

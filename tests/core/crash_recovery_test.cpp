@@ -8,8 +8,8 @@
 
 TEST(CrashBackoff, ReloadsAtOnceThenPausesLongerWhileTheProcessKeepsEnding) {
   using std::chrono::milliseconds;
-  platform::gtk::CrashBackoff backoff;
-  auto t = platform::gtk::CrashBackoff::Clock::time_point{} + std::chrono::hours(1);
+  platform::detail::CrashBackoff backoff;
+  auto t = platform::detail::CrashBackoff::Clock::time_point{} + std::chrono::hours(1);
   EXPECT_EQ(backoff.next(t), milliseconds(0));
   std::vector<long> pauses;
   for (int i = 0; i < 9; ++i) {

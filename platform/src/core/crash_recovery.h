@@ -3,10 +3,11 @@
 // that a page that crashes the process on every load cannot keep the CPU busy.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
-namespace platform::gtk {
+namespace platform::detail {
 
 class CrashBackoff {
  public:
@@ -32,4 +33,4 @@ class CrashBackoff {
   std::chrono::milliseconds pause_{0};
 };
 
-}  // namespace platform::gtk
+}  // namespace platform::detail
