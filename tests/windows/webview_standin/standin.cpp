@@ -6,7 +6,7 @@
 //   sleep <ms>
 //   call <command> <json>    the page API object's call, with the view's token
 //   forged-call <command>    the same call with a wrong token (another script of the page)
-//   navigate <url>           the top-level document navigates
+//   navigate <url>           the top-level document navigates (a new document: ContentLoading)
 //   new-window <url>         the page asks for a new window
 //   window-info              logs the main window's rectangle, client size and caption style
 //   tray-menu <text>         opens the tray menu (right click) and picks the item with that text
@@ -14,7 +14,9 @@
 //   screenshot <path>        the main window as a BMP file
 //   download <ok|fail> <url> a download starts; the file is written where the handlers leave it and
 //                            the download completes, or it is interrupted before any byte is written
-//   crash                    the web process ends (ProcessFailed)
+//   crash [<kind>]           a process of the web view ends (ProcessFailed; by default the
+//                            top-level document's render process)
+//   minimize                 minimizes the main window as its button would
 //   close                    closes the main window as its close button would
 // Not a browser: documents have no content beyond what the log says about them.
 #include <windows.h>
@@ -171,9 +173,13 @@ struct ResourceArgs : Object<ICoreWebView2WebResourceRequestedEventArgs> {
 };
 
 struct FailedArgs : Object<ICoreWebView2ProcessFailedEventArgs> {
-  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) override {
-    return *kind = kRenderProcessExited, S_OK;
-  }
+  ProcessFailedKind kind = kRenderProcessExited;
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* out) override { return *out = kind, S_OK; }
+};
+
+struct ContentLoadingArgs : Object<ICoreWebView2ContentLoadingEventArgs> {
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* v) override { return *v = FALSE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* v) override { return *v = 1, S_OK; }
 };
 
 // ---- settings, environment, controller, web view
@@ -284,6 +290,7 @@ struct WebView : Object<ICoreWebView2_4> {
   std::wstring filter;
   std::wstring source;
   Handlers<ICoreWebView2NavigationStartingEventHandler> navigation;
+  Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading;
   Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_window;
   Handlers<ICoreWebView2WebMessageReceivedEventHandler> message;
   Handlers<ICoreWebView2WebResourceRequestedEventHandler> resource;
@@ -306,8 +313,10 @@ struct WebView : Object<ICoreWebView2_4> {
     return navigation.add(h, t);
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken t) override { return navigation.remove(t); }
-  UNUSED_METHOD(add_ContentLoading(IUnknown*, EventToken*))
-  UNUSED_METHOD(remove_ContentLoading(EventToken))
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h, EventToken* t) override {
+    return content_loading.add(h, t);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventToken t) override { return content_loading.remove(t); }
   UNUSED_METHOD(add_SourceChanged(IUnknown*, EventToken*))
   UNUSED_METHOD(remove_SourceChanged(EventToken))
   UNUSED_METHOD(add_HistoryChanged(IUnknown*, EventToken*))
@@ -510,6 +519,11 @@ bool WebView::navigate_top(const std::wstring& uri) {
   if (allowed) {
     source = uri;
     serve(uri);
+    // The new document's content starts coming.
+    auto* loading = new ContentLoadingArgs;
+    for (auto& [t, h] : content_loading.list) h->Invoke(this, loading);
+    loading->Release();
+    log_line("content-loading " + narrow(uri.c_str()));
   }
   return allowed;
 }
@@ -634,8 +648,16 @@ void save_bmp(HWND hwnd, const std::string& path) {
 std::string json_text(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
   }
   return out + "\"";
 }
@@ -703,9 +725,11 @@ bool step(const std::string& line) {
     std::string token = verb == "call" ? g_view->token() : std::string("not-the-token");
     int id = ++g_call_id;
     log_line("calling " + std::to_string(id) + " " + command);
-    g_view->post("{\"i\":" + std::to_string(id) + ",\"m\":{\"t\":" + json_text(token) +
-                 ",\"u\":" + json_text(narrow(g_view->source.c_str())) + ",\"c\":" + json_text(command) +
-                 ",\"a\":" + args + "}}");
+    // As the page API object sends it: the message is JSON text, which the channel script posts
+    // as the string m beside the call id.
+    std::string message = "{\"t\":" + json_text(token) + ",\"u\":" + json_text(narrow(g_view->source.c_str())) +
+                          ",\"c\":" + json_text(command) + ",\"a\":" + args + "}";
+    g_view->post("{\"i\":" + std::to_string(id) + ",\"m\":" + json_text(message) + "}");
     return true;
   }
   if (verb == "navigate") {
@@ -751,6 +775,8 @@ bool step(const std::string& line) {
   }
   if (verb == "crash") {
     auto* args = new FailedArgs;
+    if (!rest.empty()) args->kind = static_cast<ProcessFailedKind>(std::stoi(rest));
+    log_line("process-failed kind=" + std::to_string(static_cast<int>(args->kind)));
     for (auto& [t, h] : g_view->failed.list) h->Invoke(g_view, args);
     args->Release();
     return true;
@@ -790,6 +816,12 @@ bool step(const std::string& line) {
     PostMessageW(host, WM_APP + 2, MAKEWPARAM(100, 100), MAKELPARAM(WM_CONTEXTMENU, 1));
     // The menu runs a loop of its own on this thread: another thread picks from it.
     std::thread([choice = rest, host] { pick_menu_item(choice, host); }).detach();
+    return true;
+  }
+  if (verb == "minimize") {
+    if (!window) return false;
+    ShowWindow(window, SW_MINIMIZE);
+    log_line(std::string("minimized ") + (IsIconic(window) ? "1" : "0"));
     return true;
   }
   if (verb == "screenshot") {

@@ -27,6 +27,8 @@ enum ProcessFailedKind : int {
   kRenderProcessExited = 1,
   kRenderProcessUnresponsive = 2,
   kFrameRenderProcessExited = 3,
+  kUtilityProcessExited = 4,
+  kGpuProcessExited = 6,
 };
 enum DownloadState : int { kDownloadInProgress = 0, kDownloadInterrupted = 1, kDownloadCompleted = 2 };
 
@@ -51,6 +53,7 @@ struct DECLSPEC_NOVTABLE ICoreWebView2AddScriptToExecuteOnDocumentCreatedComplet
 };
 
 struct ICoreWebView2NavigationStartingEventArgs;
+struct ICoreWebView2ContentLoadingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
@@ -62,6 +65,7 @@ struct DECLSPEC_NOVTABLE WebViewEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, Args* args) = 0;
 };
 using ICoreWebView2NavigationStartingEventHandler = WebViewEventHandler<ICoreWebView2NavigationStartingEventArgs>;
+using ICoreWebView2ContentLoadingEventHandler = WebViewEventHandler<ICoreWebView2ContentLoadingEventArgs>;
 using ICoreWebView2NewWindowRequestedEventHandler = WebViewEventHandler<ICoreWebView2NewWindowRequestedEventArgs>;
 using ICoreWebView2WebMessageReceivedEventHandler = WebViewEventHandler<ICoreWebView2WebMessageReceivedEventArgs>;
 using ICoreWebView2WebResourceRequestedEventHandler =
@@ -166,7 +170,8 @@ struct DECLSPEC_NOVTABLE ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                            EventToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) = 0;
-  virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* handler, EventToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                                       EventToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventToken token) = 0;
   virtual HRESULT STDMETHODCALLTYPE add_SourceChanged(IUnknown* handler, EventToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventToken token) = 0;
@@ -263,6 +268,11 @@ struct DECLSPEC_NOVTABLE ICoreWebView2NavigationStartingEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;
 };
 
+struct DECLSPEC_NOVTABLE ICoreWebView2ContentLoadingEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
+};
+
 struct DECLSPEC_NOVTABLE ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* web_view) = 0;
@@ -336,6 +346,8 @@ inline constexpr IID kIID_AddScriptCompletedHandler = {
     0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
 inline constexpr IID kIID_NavigationStartingEventHandler = {
     0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+inline constexpr IID kIID_ContentLoadingEventHandler = {
+    0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
 inline constexpr IID kIID_NewWindowRequestedEventHandler = {
     0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
 inline constexpr IID kIID_WebMessageReceivedEventHandler = {
