@@ -1,5 +1,6 @@
 // The page bridge: the channel script posts {"i": call id, "m": message} as a web message, which the
-// web view delivers from the top-level document only. Only a message carrying this view's token
+// web view delivers from the top-level document only. The page API object writes the message as
+// JSON text, so m is a string holding that text. Only a message carrying this view's token
 // (held by the page API object alone) becomes a page call; its caller URL is the one the document
 // read from its own location when it made the call. Each call is answered once, by id.
 #include <memory>
@@ -31,7 +32,11 @@ void PageView::handle_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* arg
     reply(id, false, std::string("page message lacks token, url or command"));
     return;
   }
-  auto message = detail::parse_page_message(message_it->dump(-1, ' ', false, Json::error_handler_t::replace));
+  if (!message_it->is_string()) {
+    reply(id, false, std::string("page message is not JSON text"));
+    return;
+  }
+  auto message = detail::parse_page_message(message_it->get_ref<const std::string&>());
   if (!message) {
     reply(id, false, message.error().message);
     return;
