@@ -125,6 +125,15 @@ void PageView::add_handlers() {
           .get(),
       &token);
 
+  // The top-level document's new content starts coming (not for navigations within the document).
+  view_->add_ContentLoading(event_handler<wv2::ICoreWebView2ContentLoadingEventArgs>(
+                                wv2::kIID_ContentLoadingEventHandler,
+                                [self, alive](wv2::ICoreWebView2ContentLoadingEventArgs*) {
+                                  if (alive()) self->document_changed();
+                                })
+                                .get(),
+                            &token);
+
   // Never a second window: the request counts as handled, and the hook only hears of it.
   view_->add_NewWindowRequested(
       event_handler<wv2::ICoreWebView2NewWindowRequestedEventArgs>(
@@ -186,12 +195,17 @@ void PageView::handle_resource(wv2::ICoreWebView2WebResourceRequestedEventArgs* 
   serve_local_request(host_, environment_.get(), args);
 }
 
+void PageView::document_changed() {
+  if (detail::RuntimeEvents* events = host_.events()) events->on_document_changed(label_);
+}
+
 void PageView::handle_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args) {
   wv2::ProcessFailedKind kind = wv2::kRenderProcessExited;
   args->get_ProcessFailedKind(&kind);
   if (kind == wv2::kFrameRenderProcessExited) return;  // a frame's own process: the page goes on
   std::fprintf(stderr, "the web process of window %s ended (kind %d): loading the start page again\n",
                label_.c_str(), static_cast<int>(kind));
+  document_changed();
   if (kind == wv2::kBrowserProcessExited) {
     // The whole browser is gone: a new controller, from a new environment.
     if (controller_) controller_->Close();

@@ -48,6 +48,8 @@ class PageView {
   void handle_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void handle_resource(wv2::ICoreWebView2WebResourceRequestedEventArgs* args);
   void handle_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args);
+  // The top-level document is replaced, or gone with its process: the core drops its listeners.
+  void document_changed();
   void reply(std::uint64_t id, bool ok, const Json& value);
 
   WindowHost& host_;
