@@ -201,8 +201,11 @@ void PageView::document_changed() {
 
 void PageView::handle_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args) {
   wv2::ProcessFailedKind kind = wv2::kRenderProcessExited;
-  args->get_ProcessFailedKind(&kind);
-  if (kind == wv2::kFrameRenderProcessExited) return;  // a frame's own process: the page goes on
+  if (FAILED(args->get_ProcessFailedKind(&kind))) return;
+  // Only the browser's and the top-level document's render process take the document with them.
+  // A frame's own process, a hung renderer and the helper processes (GPU, utility and the like,
+  // which the web view starts again by itself) leave the page as it is.
+  if (kind != wv2::kBrowserProcessExited && kind != wv2::kRenderProcessExited) return;
   std::fprintf(stderr, "the web process of window %s ended (kind %d): loading the start page again\n",
                label_.c_str(), static_cast<int>(kind));
   document_changed();
@@ -227,14 +230,13 @@ void PageView::handle_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* a
 
 void PageView::recover() {
   if (!view_) return;
-  // Crashing again at once: wait a little, so a page that kills its process cannot spin the CPU.
-  auto now = std::chrono::steady_clock::now();
-  bool soon = now - last_recovery_ < std::chrono::seconds(2);
-  last_recovery_ = now;
-  if (soon)
-    SetTimer(parent_, kRecoveryTimer, 2000, nullptr);
-  else
+  // Ending again soon after each reload: longer and longer pauses, so that a page that kills its
+  // process cannot keep the CPU busy.
+  auto pause = crash_backoff_.next(detail::CrashBackoff::Clock::now());
+  if (pause.count() == 0)
     load_start_page();
+  else
+    SetTimer(parent_, kRecoveryTimer, static_cast<UINT>(pause.count()), nullptr);
 }
 
 void PageView::load_start_page() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com_win32.h"
+#include "crash_recovery.h"
 #include "platform/window.h"
 #include "webview2_com.h"
 #include "window_host_win32.h"
@@ -36,9 +37,8 @@ class PageView {
   void eval(const std::string& script);
   void set_zoom(double factor);
   void focus();
-  // After the web process ended: the start page again, at once or (crashing again soon) when the
-  // window's kRecoveryTimer fires.
-  void recover();
+  // When the window's kRecoveryTimer fires: the start page again, after the pause that followed an
+  // end of the web process.
   void load_start_page();
 
  private:
@@ -48,6 +48,8 @@ class PageView {
   void handle_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void handle_resource(wv2::ICoreWebView2WebResourceRequestedEventArgs* args);
   void handle_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args);
+  // The start page again after the render process ended: at once, or when kRecoveryTimer fires.
+  void recover();
   // The top-level document is replaced, or gone with its process: the core drops its listeners.
   void document_changed();
   void reply(std::uint64_t id, bool ok, const Json& value);
@@ -68,7 +70,7 @@ class PageView {
   std::vector<std::string> pending_scripts_;
   double zoom_ = 1.0;
   RECT bounds_{};
-  std::chrono::steady_clock::time_point last_recovery_{};
+  detail::CrashBackoff crash_backoff_;
   // Shared with callbacks that may run after this view is gone.
   std::shared_ptr<PageView*> self_;
 };
