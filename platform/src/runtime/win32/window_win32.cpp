@@ -86,14 +86,28 @@ LRESULT CALLBACK NativeWindow::window_proc(HWND hwnd, UINT message, WPARAM wpara
 }
 
 SIZE NativeWindow::frame_extra() const {
+  if (IsIconic(hwnd_)) return frame_extra_;
   RECT outer{}, inner{};
   GetWindowRect(hwnd_, &outer);
   GetClientRect(hwnd_, &inner);
-  return SIZE{(outer.right - outer.left) - inner.right, (outer.bottom - outer.top) - inner.bottom};
+  SIZE extra{(outer.right - outer.left) - inner.right, (outer.bottom - outer.top) - inner.bottom};
+  if (!IsZoomed(hwnd_)) frame_extra_ = extra;
+  return extra;
 }
 
 void NativeWindow::set_inner_size(int width, int height) {
   SIZE extra = frame_extra();
+  if (IsIconic(hwnd_)) {
+    // Minimized: the size it comes back with.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(hwnd_, &placement)) return;
+    placement.rcNormalPosition.right = placement.rcNormalPosition.left + width + extra.cx;
+    placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + height + extra.cy;
+    placement.showCmd = SW_SHOWMINNOACTIVE;
+    SetWindowPlacement(hwnd_, &placement);
+    return;
+  }
   SetWindowPos(hwnd_, nullptr, 0, 0, width + extra.cx, height + extra.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -128,6 +142,7 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_SIZE: {
+      if (wparam == SIZE_RESTORED) frame_extra();  // remembered for when it is minimized
       if (page_) {
         RECT client{};
         GetClientRect(hwnd_, &client);
@@ -251,11 +266,19 @@ detail::WindowGeometry NativeWindow::geometry() const {
   g.maximized = IsZoomed(hwnd_);
   g.minimized = IsIconic(hwnd_);
   if (g.minimized) {
-    // A minimized window's rectangle is off screen: report where it comes back.
+    // A minimized window's rectangle is off screen: report where it comes back. That place is in
+    // workspace coordinates, which start at the work area's corner rather than the monitor's.
     SIZE extra = frame_extra();
     const RECT& normal = placement.rcNormalPosition;
-    g.x = normal.left;
-    g.y = normal.top;
+    POINT offset{0, 0};
+    if (!(GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) {
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      if (GetMonitorInfoW(MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &monitor))
+        offset = POINT{monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top};
+    }
+    g.x = normal.left + offset.x;
+    g.y = normal.top + offset.y;
     g.width = std::max<LONG>(0, (normal.right - normal.left) - extra.cx);
     g.height = std::max<LONG>(0, (normal.bottom - normal.top) - extra.cy);
   }

@@ -52,7 +52,9 @@ class NativeWindow {
 
  private:
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
-  // The frame's share of the outer size: the outer size is the inner size plus this.
+  // The frame's share of the outer size: the outer size is the inner size plus this. A minimized
+  // window's rectangles show no frame: for it, the one last measured while the window was neither
+  // minimized nor maximized, which is the frame of the restored window it comes back as.
   SIZE frame_extra() const;
   void set_inner_size(int width, int height);
   void apply_overlay();
@@ -62,6 +64,7 @@ class NativeWindow {
   HWND hwnd_ = nullptr;
   bool decorated_;
   std::optional<std::pair<double, double>> min_inner_;
+  mutable SIZE frame_extra_{};  // the restored window's, last measured
   std::unique_ptr<PageView> page_;
   bool taskbar_button_ = false;  // the taskbar has made the button the overlay goes on
   std::optional<Image> overlay_;
