@@ -202,10 +202,12 @@ void PageView::document_changed() {
 void PageView::handle_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args) {
   wv2::ProcessFailedKind kind = wv2::kRenderProcessExited;
   if (FAILED(args->get_ProcessFailedKind(&kind))) return;
-  // Only the browser's and the top-level document's render process take the document with them.
-  // A frame's own process, a hung renderer and the helper processes (GPU, utility and the like,
-  // which the web view starts again by itself) leave the page as it is.
-  if (kind != wv2::kBrowserProcessExited && kind != wv2::kRenderProcessExited) return;
+  // Only the browser's and the top-level document's render process take the document with them, or
+  // leave it hung. A frame's own process and the helper processes (GPU, utility and the like, which
+  // the web view starts again by itself) leave the page as it is.
+  if (kind != wv2::kBrowserProcessExited && kind != wv2::kRenderProcessExited &&
+      kind != wv2::kRenderProcessUnresponsive)
+    return;
   std::fprintf(stderr, "the web process of window %s ended (kind %d): loading the start page again\n",
                label_.c_str(), static_cast<int>(kind));
   document_changed();
