@@ -1,42 +1,15 @@
 // Launch at login and the link scheme in the current user's registry (a Wine prefix of the tests'
-// own), and the command-line quoting both rely on, read back by the system's own parser.
+// own). The command-line quoting both rely on is tested with the core (windows_argument_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
-// shellapi.h needs windows.h before it.
-#include <shellapi.h>
 
 #include <string>
-#include <vector>
 
 #include "registry_windows.h"
 #include "run_entry_windows.h"
 #include "url_scheme_windows.h"
-#include "windows_argument.h"
 
 using namespace platform::services;
-
-namespace {
-
-std::vector<std::wstring> parse_command_line(const std::wstring& line) {
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
-  std::vector<std::wstring> args(argv, argv + count);
-  LocalFree(argv);
-  return args;
-}
-
-}  // namespace
-
-TEST(WindowsArgument, ComesBackUnchangedThroughTheSystemsParser) {
-  const std::wstring cases[] = {L"plain",           L"with blank", L"",
-                                L"quote\"inside",   L"trailing\\", L"C:\\dir\\",
-                                L"back\\\\\"quote", L"\\\\server", L"velvaro://open/a b?c=\"d\""};
-  for (const auto& arg : cases) {
-    auto args = parse_command_line(L"\"C:\\p\\velvaro.exe\" " + quote_windows_argument(arg));
-    ASSERT_EQ(args.size(), 2u);
-    EXPECT_EQ(args[1], arg);
-  }
-}
 
 TEST(RunEntry, IsWrittenReadAndRemoved) {
   auto entry = RunEntry::make(

@@ -1,4 +1,4 @@
-// The shell's Windows known folders (SHGetKnownFolderPath), for the path resolver.
+// The shell's Windows known folders (SHGetKnownFolderPath), for the path resolver and the runtime.
 #pragma once
 
 #include <windows.h>

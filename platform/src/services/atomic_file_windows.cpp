@@ -1,14 +1,19 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <random>
 #include <string>
 
 #include "atomic_file.h"
-#include "unique_handle_windows.h"
-#include "wide_text_windows.h"
+#include "core/file_write_windows.h"
+#include "core/unique_handle_windows.h"
+#include "core/wide_text_windows.h"
 
 namespace platform::services {
+
+using detail::Handle;
+using detail::system_error_text;
+using detail::write_all;
+
 namespace {
 
 std::string last_error() {
@@ -34,13 +39,7 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
     DeleteFileW(temp.c_str());
     return fail("cannot write " + target.string() + ": " + why);
   };
-  while (!content.empty()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file.get(), content.data(), chunk, &written, nullptr) || written == 0)
-      return discard(last_error());
-    content.remove_prefix(written);
-  }
+  if (!write_all(file.get(), content)) return discard(last_error());
   if (!FlushFileBuffers(file.get())) return discard(last_error());
   if (!CloseHandle(file.release())) return discard(last_error());
   // Write-through: the move itself is on disk when the call returns.

@@ -8,11 +8,18 @@
 #include <random>
 #include <vector>
 
-#include "unique_handle_windows.h"
-#include "user_sid_windows.h"
-#include "wide_text_windows.h"
+#include "core/unique_handle_windows.h"
+#include "core/user_sid_windows.h"
+#include "core/wide_text_windows.h"
 
 namespace platform::services {
+
+using detail::Handle;
+using detail::current_user_sid;
+using detail::process_user_sid;
+using detail::system_error_text;
+using detail::to_wide;
+using detail::token_user_sid;
 namespace {
 
 constexpr char kAck = 'K';

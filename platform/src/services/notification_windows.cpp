@@ -11,7 +11,7 @@
 #include "toast_winrt_windows.h"
 #include "toast_xml.h"
 #include "tray_balloon_windows.h"
-#include "wide_text_windows.h"
+#include "core/wide_text_windows.h"
 
 namespace platform {
 
@@ -22,7 +22,7 @@ class NotificationsWindows final : public Notifications {
   Status initialize(App& app) override {
     // The identifier is the AppUserModelID that the installer's Start-menu shortcut carries; toasts
     // are shown under it, and the process's windows group under it on the taskbar.
-    auto id = services::to_wide(app.context().config.identifier);
+    auto id = detail::to_wide(app.context().config.identifier);
     if (!id || id->empty()) return fail("invalid application identifier for notifications");
     SetCurrentProcessExplicitAppUserModelID(id->c_str());
     std::lock_guard lock(mutex_);
@@ -38,7 +38,7 @@ class NotificationsWindows final : public Notifications {
     }
     if (app_id.empty()) return fail("notifications are not initialized");
     auto xml =
-        services::to_wide(services::toast_xml(notification.title, notification.body, notification.sound));
+        detail::to_wide(services::toast_xml(notification.title, notification.body, notification.sound));
     if (!xml) return fail("the notification is not valid text");
     switch (services::show_toast(app_id, *xml)) {
       case services::ToastOutcome::Shown:

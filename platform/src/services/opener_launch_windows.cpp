@@ -6,9 +6,11 @@
 #include <shellapi.h>
 
 #include "platform/url.h"
-#include "wide_text_windows.h"
+#include "core/wide_text_windows.h"
 
 namespace platform::services {
+
+using detail::to_wide;
 
 bool may_open_with_shell(const std::string& url) {
   auto parsed = Url::parse(url);

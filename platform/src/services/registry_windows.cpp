@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
-#include "unique_handle_windows.h"
-#include "wide_text_windows.h"
+#include "core/unique_handle_windows.h"
+#include "core/wide_text_windows.h"
 
 namespace platform::services {
+
+using detail::RegKey;
+using detail::system_error_text;
+using detail::to_utf8;
+
 namespace {
 
 std::unexpected<Error> registry_error(const char* what, const std::wstring& subkey, LSTATUS status) {

@@ -1,10 +1,13 @@
 #include "run_entry_windows.h"
 
 #include "registry_windows.h"
-#include "wide_text_windows.h"
-#include "windows_argument.h"
+#include "core/wide_text_windows.h"
+#include "core/windows_argument.h"
 
 namespace platform::services {
+
+using detail::quote_windows_argument;
+using detail::to_wide;
 
 Result<RunEntry> RunEntry::make(const std::string& name, const std::filesystem::path& executable,
                                 const std::vector<std::string>& args) {

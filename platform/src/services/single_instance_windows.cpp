@@ -9,7 +9,7 @@
 #include "core/app_shared.h"
 #include "instance_channel_windows.h"
 #include "platform/services/single_instance.h"
-#include "wide_text_windows.h"
+#include "core/wide_text_windows.h"
 
 namespace platform {
 namespace {
@@ -21,7 +21,7 @@ std::string current_dir() {
   DWORD length = GetCurrentDirectoryW(size, buffer.data());
   if (length == 0 || length >= size) return {};  // changed meanwhile or unreadable: hand over none
   buffer.resize(length);
-  return services::to_utf8(buffer).value_or("");
+  return detail::to_utf8(buffer).value_or("");
 }
 
 class SingleInstanceWindows final : public SingleInstance {

@@ -1,10 +1,13 @@
 #include "url_scheme_windows.h"
 
 #include "registry_windows.h"
-#include "wide_text_windows.h"
-#include "windows_argument.h"
+#include "core/wide_text_windows.h"
+#include "core/windows_argument.h"
 
 namespace platform::services {
+
+using detail::quote_windows_argument;
+using detail::to_wide;
 
 std::wstring url_scheme_command(const std::filesystem::path& executable) {
   // "%1" in quotes: a link with blanks stays one argument.

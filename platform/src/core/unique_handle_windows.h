@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace platform::services {
+namespace platform::detail {
 
 class Handle {
  public:
@@ -48,4 +48,4 @@ class RegKey {
   HKEY key_ = nullptr;
 };
 
-}  // namespace platform::services
+}  // namespace platform::detail

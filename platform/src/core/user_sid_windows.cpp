@@ -9,7 +9,7 @@
 #include "unique_handle_windows.h"
 #include "wide_text_windows.h"
 
-namespace platform::services {
+namespace platform::detail {
 
 Result<std::wstring> token_user_sid(HANDLE token) {
   DWORD size = 0;
@@ -47,4 +47,4 @@ Result<std::wstring> process_user_sid(DWORD process_id) {
   return token_user_sid(token.get());
 }
 
-}  // namespace platform::services
+}  // namespace platform::detail

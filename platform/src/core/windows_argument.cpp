@@ -1,6 +1,6 @@
 #include "windows_argument.h"
 
-namespace platform::services {
+namespace platform::detail {
 namespace {
 
 // UTF-8 and UTF-16 alike: only the ASCII quote and backslash matter.
@@ -32,4 +32,4 @@ std::wstring quote_windows_argument(std::wstring_view argument) {
   return quote(argument);
 }
 
-}  // namespace platform::services
+}  // namespace platform::detail
