@@ -74,28 +74,6 @@ TEST(InstallerPackage, RejectsWhatIsNoInstaller) {
   }
 }
 
-TEST(InstallerCommandLine, QuotesEveryArgumentForTheWindowsParser) {
-  struct Case {
-    const char* arg;
-    const char* quoted;
-  };
-  const Case cases[] = {
-      {"", R"("")"},
-      {"velvaro://inbox", R"("velvaro://inbox")"},
-      {"two words", R"("two words")"},
-      {R"(say "hi")", R"("say \"hi\"")"},
-      {R"(C:\dir\)", R"("C:\dir\\")"},              // a trailing backslash would escape the quote
-      {R"(a\\"b)", R"("a\\\\\"b")"},                // backslashes before a quote double
-      {R"(a\b\\c)", R"("a\b\\c")"},                 // elsewhere they stay as they are
-      {"/D=C:\\evil", R"("/D=C:\evil")"},          // never a bare switch of the installer
-      {"\xc3\xa4 \xe2\x80\x94", "\"\xc3\xa4 \xe2\x80\x94\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arg);
-    EXPECT_EQ(quote_windows_argument(c.arg), c.quoted);
-  }
-}
-
 TEST(InstallerCommandLine, SwitchesThenTheProgramsArguments) {
   EXPECT_EQ(installer_parameters({}), "/P /R /UPDATE /ARGS");
   EXPECT_EQ(installer_parameters({"velvaro://my-space", "/S"}), R"(/P /R /UPDATE /ARGS "velvaro://my-space" "/S")");

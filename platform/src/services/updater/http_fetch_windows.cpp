@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/wide_text_windows.h"
 #include "http_fetch.h"
 #include "platform/url.h"
 
@@ -29,34 +30,11 @@ class Internet {
   HINTERNET handle_;
 };
 
-std::wstring widen(std::string_view text) {
-  if (text.empty()) return {};
-  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
 // WinHTTP's own messages live in winhttp.dll, the others in the system.
 std::unexpected<Error> winhttp_error(const char* what, DWORD code = GetLastError()) {
-  wchar_t* buffer = nullptr;
-  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
   HMODULE module = nullptr;
-  if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST) {
-    module = GetModuleHandleW(L"winhttp.dll");
-    if (module) flags |= FORMAT_MESSAGE_FROM_HMODULE;
-  }
-  DWORD length = FormatMessageW(flags, module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text;
-  if (length > 0 && buffer) {
-    int size =
-        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(std::max(size, 0)));
-    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-      text.pop_back();
-  }
-  if (buffer) LocalFree(buffer);
+  if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST) module = GetModuleHandleW(L"winhttp.dll");
+  std::string text = detail::system_message(code, module);
   if (code == ERROR_WINHTTP_TIMEOUT) text = "the request timed out";
   if (text.empty()) text = "error " + std::to_string(code);
   return fail(std::string(what) + ": " + text);
@@ -78,7 +56,7 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
   if (request.ca_file) return fail("a certificate authority of its own is not supported by WinHTTP");
   const auto deadline = std::chrono::steady_clock::now() + request.total_timeout;
   auto remaining = [&] { return deadline - std::chrono::steady_clock::now(); };
-  const std::wstring agent = widen(request.user_agent);
+  const std::wstring agent = detail::to_wide_lossy(request.user_agent);
   HINTERNET opened = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                                  WINHTTP_NO_PROXY_BYPASS, 0);
   if (!opened)  // before Windows 8.1: the configured proxy only
@@ -96,9 +74,10 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     if (host.size() > 1 && host.front() == '[') host = host.substr(1, host.size() - 2);  // IPv6 literal
     const INTERNET_PORT port =
         url->port().value_or(secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
-    const std::wstring target = widen(url->path() + (url->query() ? "?" + *url->query() : ""));
+    const std::wstring target =
+        detail::to_wide_lossy(url->path() + (url->query() ? "?" + *url->query() : ""));
 
-    Internet connection(WinHttpConnect(session.get(), widen(host).c_str(), port, 0));
+    Internet connection(WinHttpConnect(session.get(), detail::to_wide_lossy(host).c_str(), port, 0));
     if (!connection) return winhttp_error("could not connect");
     Internet call(WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
                                      WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
@@ -108,7 +87,7 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
     const int connect_ms = std::min(milliseconds(request.connect_timeout), milliseconds(remaining()));
     const int stall_ms = std::min(milliseconds(request.stall_timeout), milliseconds(remaining()));
     WinHttpSetTimeouts(call.get(), connect_ms, connect_ms, stall_ms, stall_ms);
-    const std::wstring accept = L"Accept: " + widen(request.accept);
+    const std::wstring accept = L"Accept: " + detail::to_wide_lossy(request.accept);
     if (!WinHttpSendRequest(call.get(), accept.c_str(), static_cast<DWORD>(accept.size()),
                             WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
         !WinHttpReceiveResponse(call.get(), nullptr))
@@ -129,12 +108,7 @@ Result<HttpResponse> http_get(const HttpRequest& request) {
         location.resize(length / sizeof(wchar_t));
         if (redirects >= kMaxRedirects)
           return fail("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
-        int bytes = WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()),
-                                        nullptr, 0, nullptr, nullptr);
-        std::string next(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, location.data(), static_cast<int>(location.size()), next.data(),
-                            bytes, nullptr, nullptr);
-        url = Url::parse(next, &*url);
+        url = Url::parse(detail::to_utf8_lossy(location), &*url);
         continue;
       }
       // A redirect without a target is the answer itself.

@@ -5,13 +5,15 @@
 #include <sddl.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <system_error>
 
+#include "core/file_write_windows.h"
+#include "core/unique_handle_windows.h"
+#include "core/user_sid_windows.h"
+#include "core/wide_text_windows.h"
 #include "install.h"
 #include "installer_command_line.h"
 #include "installer_package.h"
@@ -20,50 +22,18 @@ namespace platform::updater {
 namespace {
 
 std::unexpected<Error> os_error(std::string what, DWORD err = GetLastError()) {
-  return fail(std::move(what) + ": " + std::system_category().message(static_cast<int>(err)));
+  return fail(std::move(what) + ": " + detail::system_error_text(err));
 }
-
-struct Handle {
-  HANDLE h = nullptr;
-  ~Handle() {
-    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
 
 struct LocalMemory {
   void* p = nullptr;
   ~LocalMemory() { LocalFree(p); }
 };
 
-Result<std::wstring> widen(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return fail("the program's arguments are not valid UTF-8");
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-// The current user's SID as text ("S-1-5-21-...").
-Result<std::wstring> current_user_sid() {
-  Handle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token.h)) return os_error("cannot open the process token");
-  DWORD size = 0;
-  GetTokenInformation(token.h, TokenUser, nullptr, 0, &size);
-  std::string buffer(size, '\0');
-  if (size == 0 || !GetTokenInformation(token.h, TokenUser, buffer.data(), size, &size))
-    return os_error("cannot read the process token");
-  LocalMemory text;
-  auto* user = reinterpret_cast<TOKEN_USER*>(buffer.data());
-  if (!ConvertSidToStringSidW(user->User.Sid, reinterpret_cast<wchar_t**>(&text.p)))
-    return os_error("cannot read the process token");
-  return std::wstring(static_cast<wchar_t*>(text.p));
-}
-
 // A new folder in the temporary folder that only the current user may open: a protected DACL with
 // the one entry for the user, inherited by what is created inside it.
 Result<std::filesystem::path> make_private_temp_folder() {
-  auto sid = current_user_sid();
+  auto sid = detail::current_user_sid();
   if (!sid) return fail(std::string(kTempDirFailed));
   std::wstring sddl = L"D:P(A;OICI;FA;;;" + *sid + L")";
   LocalMemory descriptor;
@@ -87,20 +57,10 @@ Result<std::filesystem::path> make_private_temp_folder() {
 }
 
 Status write_new_file(const std::filesystem::path& path, std::string_view data) {
-  Handle file;
-  file.h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file.h == INVALID_HANDLE_VALUE) return os_error("failed to write the installer");
-  while (!data.empty()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file.h, data.data(), chunk, &written, nullptr)) return os_error("failed to write the installer");
-    data.remove_prefix(written);
-  }
-  if (!CloseHandle(file.h)) {
-    file.h = nullptr;
+  detail::Handle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file || !detail::write_all(file.get(), data) || !CloseHandle(file.release()))
     return os_error("failed to write the installer");
-  }
-  file.h = nullptr;
   return {};
 }
 
@@ -109,8 +69,8 @@ Status write_new_file(const std::filesystem::path& path, std::string_view data) 
 Status install_update(std::string_view package, const InstallRequest& request) {
   auto installer = extract_installer(package);
   if (!installer) return std::unexpected(installer.error());
-  auto parameters = widen(installer_parameters(request.args));
-  if (!parameters) return std::unexpected(parameters.error());
+  auto parameters = detail::to_wide(installer_parameters(request.args));
+  if (!parameters) return fail("the program's arguments are not valid UTF-8");
 
   auto folder = make_private_temp_folder();
   if (!folder) return std::unexpected(folder.error());
