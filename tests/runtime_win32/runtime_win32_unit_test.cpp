@@ -1,8 +1,7 @@
-// The Windows runtime's plain pieces: the runtime's version folder, the restart's command line, the
-// document scripts, the menu commands and icons.
+// The Windows runtime's plain pieces: the runtime's version folder, the document scripts, the menu
+// commands and icons. The restart's command-line quoting is the core's (windows_argument_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <shellapi.h>
 
 #include <optional>
 #include <string>
@@ -11,7 +10,6 @@
 #include "document_scripts_webview2.h"
 #include "icon_win32.h"
 #include "menu_win32.h"
-#include "spawn_self_windows.h"
 #include "webview2_loader.h"
 
 namespace platform::win32 {
@@ -30,19 +28,6 @@ TEST(RuntimeVersion, ReadsFourNumbersOnly) {
     SCOPED_TRACE(narrow(c.text));
     EXPECT_EQ(parse_runtime_version(c.text), c.want);
   }
-}
-
-TEST(RestartCommandLine, EachArgumentComesBackUnchanged) {
-  const std::vector<std::wstring> args{L"plain", L"with space", L"", L"quote\"inside", L"trailing\\",
-                                       L"back\\\\slashes \\\"quoted\\\"", L"velvaro://open?a=1&b=\"2\""};
-  std::wstring line = L"prog.exe";
-  for (const auto& a : args) line += L" " + quote_argument(a);
-  int count = 0;
-  LPWSTR* parsed = CommandLineToArgvW(line.c_str(), &count);
-  ASSERT_NE(parsed, nullptr);
-  ASSERT_EQ(count, static_cast<int>(args.size()) + 1);
-  for (std::size_t i = 0; i < args.size(); ++i) EXPECT_EQ(std::wstring(parsed[i + 1]), args[i]);
-  LocalFree(parsed);
 }
 
 TEST(DocumentScripts, EveryScriptIsForTheTopDocumentAndTheChannelComesFirst) {

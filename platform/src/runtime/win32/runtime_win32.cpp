@@ -9,6 +9,7 @@
 
 #include "app_shared.h"
 #include "guard_win32.h"
+#include "known_folders_windows.h"
 #include "local_asset_path.h"
 #include "platform/app.h"
 #include "spawn_self_windows.h"
@@ -173,11 +174,8 @@ AsyncRuntime& Win32Runtime::async() {
 // ---- the web view environment
 
 std::filesystem::path Win32Runtime::user_data_folder() const {
-  PWSTR local = nullptr;
-  std::filesystem::path base;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)) && local) base = local;
-  CoTaskMemFree(local);
-  if (base.empty()) base = std::filesystem::temp_directory_path();
+  auto local = detail::known_folder(FOLDERID_LocalAppData);
+  std::filesystem::path base = local ? *local : std::filesystem::temp_directory_path();
   return base / widen(identifier_) / L"EBWebView";
 }
 

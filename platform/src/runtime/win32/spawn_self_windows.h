@@ -11,7 +11,4 @@ namespace platform::win32 {
 // `args` in argv form (argv[0] first, replaced by the executable's own path); does not wait.
 Status spawn_self(const std::vector<std::string>& args);
 
-// One argument quoted so that the program's command-line parser gives it back unchanged.
-std::wstring quote_argument(const std::wstring& arg);
-
 }  // namespace platform::win32
