@@ -21,4 +21,20 @@ enum class ThreadOutcome { Finished, Failed };
 platform::Result<ThreadOutcome> run_on_thread(std::function<void()> work, std::size_t stack_size,
                                               const std::string& name);
 
+namespace detail {
+
+// What the new thread is handed: the thread creation and naming are each system's own
+// (context_thread_linux.cpp, context_thread_windows.cpp), running the work is not.
+struct ThreadJob {
+  std::function<void()> work;
+  std::string name;  // the thread gives it to itself, before the work starts
+  bool failed = false;
+};
+
+// Runs `job.work` on the calling thread. What it throws is written to standard error and marks the
+// job failed; nothing escapes.
+void run_job(ThreadJob& job) noexcept;
+
+}  // namespace detail
+
 }  // namespace velvaro

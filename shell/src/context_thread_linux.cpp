@@ -1,41 +1,19 @@
 #include <pthread.h>
 
-#include <cstdio>
 #include <cstring>
-#include <exception>
 #include <memory>
 
 #include "context_thread.h"
-#include "platform/fatal.h"
 
 namespace velvaro {
 namespace {
 
-struct ThreadJob {
-  std::function<void()> work;
-  std::string name;
-  bool failed = false;
-};
-
-void report(const char* what) { std::fprintf(stderr, "%s\n", what); }
-
 void* thread_main(void* arg) noexcept {
-  auto* job = static_cast<ThreadJob*>(arg);
+  auto* job = static_cast<detail::ThreadJob*>(arg);
   // Linux limits thread names to 15 bytes; a longer one is cut rather than refused.
   std::string name = job->name.substr(0, 15);
   pthread_setname_np(pthread_self(), name.c_str());
-  try {
-    job->work();
-  } catch (const platform::TaskAborted& e) {
-    report(e.message.c_str());
-    job->failed = true;
-  } catch (const std::exception& e) {
-    report(e.what());
-    job->failed = true;
-  } catch (...) {
-    report("unknown error");
-    job->failed = true;
-  }
+  detail::run_job(*job);
   return nullptr;
 }
 
@@ -43,7 +21,7 @@ void* thread_main(void* arg) noexcept {
 
 platform::Result<ThreadOutcome> run_on_thread(std::function<void()> work, std::size_t stack_size,
                                               const std::string& name) {
-  auto job = std::make_unique<ThreadJob>(ThreadJob{std::move(work), name, false});
+  auto job = std::make_unique<detail::ThreadJob>(detail::ThreadJob{std::move(work), name, false});
   pthread_attr_t attr;
   if (int err = pthread_attr_init(&attr); err != 0) return platform::fail(std::strerror(err));
   int err = pthread_attr_setstacksize(&attr, stack_size);
