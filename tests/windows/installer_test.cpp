@@ -3,7 +3,7 @@
 // program's arguments). The installer carries the stand-in program, which records its arguments.
 // Environment: VELVARO_TEST_INSTALLER, VELVARO_TEST_PAYLOAD (the executable it carries),
 // VELVARO_TEST_PROBE (update_install_probe), VELVARO_TEST_KEYS (key.pub, installer.minisig,
-// other-key.minisig), VELVARO_TEST_WORK (a scratch folder).
+// other-key.minisig, broken-installer.exe and its .minisig), VELVARO_TEST_WORK (a scratch folder).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -323,6 +323,24 @@ TEST_F(Installer, UpdateSignedWithAnotherKeyInstallsNothing) {
   EXPECT_FALSE(fs::exists(cleanup_marker));
   EXPECT_FALSE(reg_key_exists(kUninstallKey));
   EXPECT_FALSE(fs::exists(install_dir()));
+}
+
+// An installer that cannot start must not take the program down with it: no clean-up, no exit,
+// the error back to the caller and the staged folder gone.
+TEST_F(Installer, UpdateWhoseInstallerCannotStartKeepsTheProgramAndLeavesNothingBehind) {
+  for (const auto& folder : update_folders()) fs::remove_all(folder);
+  const fs::path probe = env_path("VELVARO_TEST_PROBE");
+  const fs::path keys = env_path("VELVARO_TEST_KEYS");
+  const fs::path cleanup_marker = work_ / L"cleanup-ran.txt";
+  fs::remove(cleanup_marker);
+  EXPECT_EQ(run(quoted(probe) + L" " + quoted(keys / L"broken-installer.exe") + L" " +
+                quoted(keys / L"broken-installer.minisig") + L" " + quoted(keys / L"key.pub") + L" " +
+                quoted(cleanup_marker)),
+            4)
+      << "the install did not return its error";
+  EXPECT_FALSE(fs::exists(cleanup_marker)) << "the clean-up ran although the program goes on";
+  EXPECT_TRUE(update_folders().empty()) << "the staged installer was left behind";
+  EXPECT_FALSE(reg_key_exists(kUninstallKey));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 //   update_install_probe <package> <package.minisig> <key.pub> <cleanup-marker> [program args...]
 // The clean-up writes <cleanup-marker>, so the test can tell that it ran before the process ended.
 // Exit codes: 0 the installer was started; 2 bad usage or unreadable files; 3 the signature was
-// refused; 4 the install failed before it started the installer.
+// refused; 4 the install returned its error (the installer did not run).
 #include <windows.h>
 #include <shellapi.h>
 

@@ -22,7 +22,9 @@ struct InstallRequest {
 
 // Linux: replaces the executable with the package's and returns.
 // Windows: starts the package's installer for a passive update that restarts the program with its
-// arguments, and ends the process with exit code 0; it returns only an error met before that.
+// arguments, then runs `cleanup` and ends the process with exit code 0. It returns only an error met
+// before the installer runs (that it cannot start included); `cleanup` has not run then, and the
+// staged installer is removed.
 Status install_update(std::string_view package, const InstallRequest& request);
 
 }  // namespace platform::updater

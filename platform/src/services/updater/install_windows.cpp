@@ -1,5 +1,6 @@
 // Installing an update on Windows: the new version's installer runs in passive mode, replaces the
-// program and starts it again with its arguments; this process ends as soon as it has started it.
+// program and starts it again with its arguments; this process ends as soon as it has started it,
+// and goes on with an error when it cannot.
 #include <windows.h>
 #include <objbase.h>
 #include <sddl.h>
@@ -74,18 +75,33 @@ Status install_update(std::string_view package, const InstallRequest& request) {
 
   auto folder = make_private_temp_folder();
   if (!folder) return std::unexpected(folder.error());
-  auto installer_path = *folder / L"velvaro-installer.exe";
-  if (auto written = write_new_file(installer_path, *installer); !written) {
+  // A failed step leaves no staged installer behind.
+  auto discard = [&](Status error) {
     std::error_code ignored;
     std::filesystem::remove_all(*folder, ignored);
-    return written;
-  }
+    return error;
+  };
+  auto installer_path = *folder / L"velvaro-installer.exe";
+  if (auto written = write_new_file(installer_path, *installer); !written) return discard(written);
 
-  // From here on the process ends, whether the installer starts or not.
-  if (request.cleanup) request.cleanup();
+  // The installer starts first: an installer that cannot start is an error, and the program goes on
+  // as it was. Only once it runs do the services clean up and the process end.
   // The shell may hand the start to extensions that need COM on this thread.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  ShellExecuteW(nullptr, L"open", installer_path.c_str(), parameters->c_str(), nullptr, SW_SHOW);
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  SHELLEXECUTEINFOW start{};
+  start.cbSize = sizeof start;
+  // Synchronous, as the process may end right after; the error comes back here, not in a message box.
+  start.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  start.lpVerb = L"open";
+  start.lpFile = installer_path.c_str();
+  start.lpParameters = parameters->c_str();
+  start.nShow = SW_SHOW;
+  if (!ShellExecuteExW(&start)) {
+    Status failed = os_error("cannot start the installer");
+    if (SUCCEEDED(com)) CoUninitialize();
+    return discard(failed);
+  }
+  if (request.cleanup) request.cleanup();
   std::fflush(nullptr);
   std::_Exit(0);
 }
